@@ -37,6 +37,22 @@ INSTANTIATE_TEST_SUITE_P(DeskewTrueSkews, DeskewAccuracy,
                              return "tenths_" + name;
                          });
 
+TEST(DeskewPage, RotatingByMeasuredAngleStraightensPage) {
+    // The sign conventions of the measurement and of RotateImage fit: a positive angle turns the
+    // content counter-clockwise and so undoes a positive skew.
+    for (double trueSkew : {2.5, -3.3}) {
+        cv::Mat skewed = testpages::SkewPage(ReferencePage(), trueSkew);
+        CImageAlgorithmDeskew measure;
+        ASSERT_TRUE(measure.Excute(skewed));
+
+        cv::Mat straight = CImageAlgorithmCommon::RotateImage(skewed, measure.GetSkewAngle(), false);
+        ASSERT_EQ(straight.size(), skewed.size());
+        CImageAlgorithmDeskew remeasure;
+        ASSERT_TRUE(remeasure.Excute(straight));
+        EXPECT_NEAR(remeasure.GetSkewAngle(), 0.0f, kToleranceDegrees) << "true skew " << trueSkew;
+    }
+}
+
 TEST(DeskewPage, MeasuresColourAndAlphaPages) {
     testpages::TextPageOptions options;
     options.channels = 3;

@@ -1,1 +1,34 @@
-// Load and unload handling of the library (filled in with the recognition context).
+// Load and unload handling of the library.
+//
+// Loading creates the shared recognition context (OCR engine and networks) when it does not
+// exist yet; unloading forgets it. Neither may fail, print or throw: a context that cannot be
+// created now is created by the first recogniser call instead.
+
+#include "recognition/RecognitionContext.h"
+
+namespace {
+
+class LibraryLifetime {
+public:
+    LibraryLifetime() noexcept {
+        try {
+            RecognitionContext::Instance();
+        } catch (...) {
+        }
+    }
+
+    ~LibraryLifetime() {
+        try {
+            RecognitionContext::Forget();
+        } catch (...) {
+        }
+    }
+
+    LibraryLifetime(const LibraryLifetime&) = delete;
+    LibraryLifetime& operator=(const LibraryLifetime&) = delete;
+};
+
+// Constructed when the library is loaded, destroyed when it is unloaded or the process ends.
+const LibraryLifetime lifetime;
+
+}  // namespace

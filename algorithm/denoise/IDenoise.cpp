@@ -1,0 +1,7 @@
+// The noise-finding strategy interface.
+
+#include "denoise/IDenoise.h"
+
+IDenoise::~IDenoise() = default;
+
+void IDenoise::SetExcludedRegion(const cv::Rect&) {}

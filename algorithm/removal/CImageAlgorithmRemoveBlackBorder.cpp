@@ -1,0 +1,39 @@
+// Black scanner borders: the frame of the border search.
+
+#include "removal/CImageAlgorithmRemoveBlackBorder.h"
+
+#include "internal/ImageChecks.h"
+
+CImageAlgorithmRemoveBlackBorder::CImageAlgorithmRemoveBlackBorder()
+    : lightThreshold(220),
+      scale(1.0f),
+      darkLimit(200),
+      largeDarkLimit(2000),
+      mediumSize(50),
+      smallSize(30),
+      thinSize(10),
+      pageNumSize(35),
+      marginRatio(0.08f),
+      maskDistance(8),
+      contentLeft(0),
+      contentRight(0),
+      contentTop(0),
+      contentBottom(0) {}
+
+CImageAlgorithmRemoveBlackBorder::~CImageAlgorithmRemoveBlackBorder() = default;
+CImageAlgorithmRemoveBlackBorder::CImageAlgorithmRemoveBlackBorder(const CImageAlgorithmRemoveBlackBorder&) =
+    default;
+CImageAlgorithmRemoveBlackBorder& CImageAlgorithmRemoveBlackBorder::operator=(
+    const CImageAlgorithmRemoveBlackBorder&) = default;
+
+bool CImageAlgorithmRemoveBlackBorder::Excute(cv::Mat& image) {
+    if (algorithm::IsEmptyImage(image)) return false;
+    return RecognizeBlackBorder(image);
+}
+
+std::vector<cv::Rect> CImageAlgorithmRemoveBlackBorder::GetBlackBorderRegions() const {
+    return borderRegions;
+}
+
+// Not built yet: answers false and finds nothing.
+bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat&) { return false; }

@@ -1,0 +1,74 @@
+#include "RequestLog.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "UnixTime.h"
+
+namespace yundrive {
+
+namespace {
+
+/// Printable ASCII stays; everything else (control characters, UTF-8 bytes, backslash) becomes \xHH.
+std::string Sanitise(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+std::string UtcTime(int64_t timestamp) {
+    const std::time_t time = static_cast<std::time_t>(timestamp);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+}  // namespace
+
+RequestLog::RequestLog(std::ostream& out) : out_(out) {}
+
+void RequestLog::Begin(const httplib::Request& request) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    users_.erase(&request);
+}
+
+void RequestLog::NoteUser(const httplib::Request& request, const std::string& username) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    users_[&request] = username;
+}
+
+void RequestLog::Write(const httplib::Request& request, const httplib::Response& response) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::string username;
+    const auto found = users_.find(&request);
+    if (found != users_.end()) {
+        username = found->second;
+        users_.erase(found);
+    }
+    out_ << FormatLine(UnixTime::Now(), request.remote_addr, request.method, request.path, response.status,
+                       username)
+         << '\n'
+         << std::flush;
+}
+
+std::string RequestLog::FormatLine(int64_t timestamp, const std::string& peer, const std::string& method,
+                                   const std::string& path, int status, const std::string& username) {
+    return UtcTime(timestamp) + ' ' + Sanitise(peer.empty() ? "-" : peer) + ' ' + Sanitise(method) + ' ' +
+           Sanitise(path) + ' ' + std::to_string(status) +
+           " user=" + (username.empty() ? "-" : Sanitise(username));
+}
+
+}  // namespace yundrive

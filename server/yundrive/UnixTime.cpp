@@ -1,0 +1,13 @@
+#include "UnixTime.h"
+
+#include <chrono>
+
+namespace yundrive {
+
+int64_t UnixTime::Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace yundrive

@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace vornelyun {
+
+// Deployment settings of the cloud client.
+//
+// Notes:
+//  1. Read from "VornelYunInterface.conf" in the running program's folder, or from the file
+//     named by the environment variable VORNELYUN_SETTINGS. UTF-8 text, one "key = value" per
+//     line, '#' starts a comment line, blank lines and unknown keys are ignored, whitespace
+//     around key and value is trimmed. A missing file leaves every key at its default.
+//  2. Every key can be overridden by its environment variable (kKeys below); the variable wins.
+//  3. Nothing secret is built in: without account_rsa_modulus/account_rsa_exponent there is no
+//     key and a login is refused before any exchange.
+//  4. connect_timeout and low_speed_time must be whole seconds above 0; any other value keeps
+//     the default, so no setting can leave an exchange waiting forever.
+class CYunSettings {
+public:
+    static constexpr const char* kFileName = "VornelYunInterface.conf";
+    static constexpr const char* kFileVariable = "VORNELYUN_SETTINGS";
+    static constexpr const wchar_t* kDefaultServer = L"http://127.0.0.1:8080";
+    static constexpr long kDefaultConnectTimeoutSeconds = 30;
+    static constexpr long kDefaultLowSpeedTimeSeconds = 60;
+    // An exchange slower than this for low_speed_time seconds is aborted (bytes per second).
+    static constexpr long kLowSpeedLimitBytesPerSecond = 1;
+
+    std::wstring storageServer = kDefaultServer;
+    std::wstring accountServer = kDefaultServer;
+    std::string rsaModulusHex;
+    std::string rsaExponentHex;
+    std::string caBundle;  // empty: libcurl's default bundle
+    long connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
+    long lowSpeedTimeSeconds = kDefaultLowSpeedTimeSeconds;
+
+    // The settings of the process, read on first use and kept.
+    static CYunSettings Current();
+    // Reads the file and the environment again (after either changed).
+    static void Reload();
+
+    // Looks up an environment variable; returns null when it is not set.
+    using EnvironmentLookup = std::function<const char*(const char*)>;
+    // Builds settings from the text of a settings file and an environment.
+    static CYunSettings Parse(const std::string& fileText, const EnvironmentLookup& environment);
+    // The path of the settings file that Reload reads.
+    static std::string FilePath(const EnvironmentLookup& environment);
+
+private:
+    static CYunSettings Load();
+};
+
+}  // namespace vornelyun

@@ -1,0 +1,3 @@
+#include "service/IVornelYunService.h"
+
+IVornelYunService::~IVornelYunService() = default;

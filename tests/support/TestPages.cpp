@@ -111,26 +111,27 @@ void AddRedStamp(cv::Mat& page, cv::Point centre, int radius, int thickness) {
 }
 
 void AddBlot(cv::Mat& page, const cv::Rect& area, unsigned seed) {
-    if (page.empty() || area.width <= 0 || area.height <= 0) return;
-    // A union of overlapping ellipses inside the area, with one ellipse covering the centre so
-    // the blot is one connected piece.
+    if (page.empty()) return;
+    const cv::Rect clipped = area & cv::Rect(0, 0, page.cols, page.rows);
+    if (clipped.width <= 0 || clipped.height <= 0) return;
+    // A union of overlapping ellipses, with one ellipse covering the centre so the blot is one
+    // connected piece. Drawn into the area's view of the page: no ink falls outside the area.
     constexpr int kLobes = 7;
+    cv::Mat canvas = page(clipped);
     std::mt19937 rng(seed);
-    const cv::Point centre(area.x + area.width / 2, area.y + area.height / 2);
-    const cv::Size half(std::max(1, area.width / 2), std::max(1, area.height / 2));
-    cv::ellipse(page, centre, cv::Size(std::max(1, half.width * 3 / 5), std::max(1, half.height * 3 / 5)), 0,
-                0, 360, kBlotInk, cv::FILLED, cv::LINE_AA);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const cv::Point centre(area.x + area.width / 2 - clipped.x, area.y + area.height / 2 - clipped.y);
+    const cv::Size half(std::max(1, area.width / 2), std::max(1, area.height / 2));
+    cv::ellipse(canvas, centre, cv::Size(std::max(1, half.width * 3 / 5), std::max(1, half.height * 3 / 5)),
+                0, 0, 360, kBlotInk, cv::FILLED, cv::LINE_AA);
     for (int i = 0; i < kLobes; ++i) {
         const int ax = std::max(1, static_cast<int>(half.width * (0.25 + 0.2 * unit(rng))));
         const int ay = std::max(1, static_cast<int>(half.height * (0.25 + 0.2 * unit(rng))));
-        // Keep each lobe inside the area: its centre lies at least one semi-axis from the edges.
-        const int cx = area.x + ax + static_cast<int>((area.width - 2 * ax) * unit(rng));
-        const int cy = area.y + ay + static_cast<int>((area.height - 2 * ay) * unit(rng));
-        const double angle = 180.0 * unit(rng);
-        cv::ellipse(page, cv::Point(cx, cy), cv::Size(ax, ay), angle, 0, 360, kBlotInk, cv::FILLED,
-                    cv::LINE_AA);
-        cv::line(page, centre, cv::Point(cx, cy), kBlotInk, std::max(3, std::min(ax, ay)), cv::LINE_AA);
+        const cv::Point lobe(area.x - clipped.x + ax + static_cast<int>((area.width - 2 * ax) * unit(rng)),
+                             area.y - clipped.y + ay + static_cast<int>((area.height - 2 * ay) * unit(rng)));
+        const double angle = 60.0 * unit(rng) - 30.0;  // tilted lobes, degrees
+        cv::ellipse(canvas, lobe, cv::Size(ax, ay), angle, 0, 360, kBlotInk, cv::FILLED, cv::LINE_AA);
+        cv::line(canvas, centre, lobe, kBlotInk, std::max(3, std::min(ax, ay)), cv::LINE_AA);
     }
 }
 

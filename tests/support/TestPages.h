@@ -16,15 +16,15 @@ constexpr int kA4Cols = 2479;
 struct TextPageOptions {
     int rows = kA4Rows;
     int cols = kA4Cols;
-    int channels = 1;          // 1 (grey) or 3 (BGR)
-    int marginLeft = 250;      // text block position in pixels
+    int channels = 1;      // 1 (grey) or 3 (BGR)
+    int marginLeft = 250;  // text block position in pixels
     int marginTop = 300;
     int marginRight = 250;
     int marginBottom = 300;
-    int lineSpacing = 70;      // baseline to baseline, pixels
-    double fontScale = 1.6;    // Hershey simplex scale; ~40 px cap height at 1.6
+    int lineSpacing = 70;    // baseline to baseline, pixels
+    double fontScale = 1.6;  // Hershey simplex scale; ~40 px cap height at 1.6
     int thickness = 3;
-    unsigned seed = 1;         // word lengths and line ends vary with the seed
+    unsigned seed = 1;  // word lengths and line ends vary with the seed
 };
 
 // A page of text lines (Hershey font words of varied length, ragged right edge).
@@ -43,7 +43,8 @@ void AddDisc(cv::Mat& page, cv::Point centre, int radius);
 // Paints a red ring stamp (BGR page required) with centre and radius; ring thickness in px.
 void AddRedStamp(cv::Mat& page, cv::Point centre, int radius, int thickness = 12);
 
-// Paints an irregular dark blot that covers roughly the given rectangle.
+// Paints an irregular dark blot (grey level 25) that covers roughly the given rectangle and never
+// leaves it.
 void AddBlot(cv::Mat& page, const cv::Rect& area, unsigned seed = 7);
 
 // Draws horizontal text lines only, every line exactly horizontal (for "no skew" tests).

@@ -59,7 +59,9 @@ public:
     // Rotates about the image centre by angle degrees (positive: counter-clockwise on screen)
     // onto a white background. Binary images are rotated with nearest-neighbour interpolation,
     // others bilinearly. With expand the result is W' x H' and holds the whole rotated page;
-    // without, it has the input's size. Empty input gives an empty image.
+    // without, it has the input's size. Empty input or a non-finite angle gives an empty image.
+    // With expand the working canvas is padded enough for any angle, so the result always holds
+    // the whole page (nearly square pages near 45 degrees need more than 1.414 x the long side).
     static cv::Mat RotateImage(cv::Mat image, float angle, bool expand);
 
     // Shifts the content by (dx, dy) pixels (positive: right, down) on a white canvas. With
@@ -68,7 +70,8 @@ public:
     static cv::Mat TranslateImage(cv::Mat image, int dx, int dy, bool expand);
 
     // Clips a rectangle to an image of the given size; (0, 0, 0, 0) for a degenerate rectangle
-    // or size. A rectangle reaching the right (bottom) edge stops one pixel short of it.
+    // or size. A rectangle reaching the right (bottom) edge stops one pixel short of it; one that
+    // starts at or beyond the right (bottom) edge yields a width (height) <= 0: treat it as empty.
     static cv::Rect GetSafeRectOfImage(cv::Rect& rect, cv::Size& imageSize);
 
     // Crossing point of the infinite lines through two segments (x1, y1, x2, y2). False, and
@@ -90,7 +93,8 @@ public:
     // Row-wise distance transform: for each sample, the distance along its row to the nearest
     // change of value (0 on ink, i.e. samples of 255; INT_MAX on rows without any change).
     // src: rows x cols continuous 8-bit; dst: rows x cols continuous 32-bit signed, allocated
-    // by the caller.
+    // by the caller. Buffers smaller than rows x cols, not continuous or of another depth are
+    // left untouched.
     static void sedt2ds(cv::Mat& src, cv::Mat& dst, int rows, int cols);
 
 protected:

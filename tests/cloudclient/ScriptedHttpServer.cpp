@@ -1,0 +1,217 @@
+#include "ScriptedHttpServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// Upper bound for reading one request head; the client under test sends it at once.
+constexpr int kReadTimeoutMilliseconds = 5000;
+constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+
+int BindLoopback(int backlog, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("socket failed");
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (backlog >= 0 && ::listen(fd, backlog) != 0)) {
+        ::close(fd);
+        throw std::runtime_error("bind/listen failed");
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+std::string ReasonPhrase(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
+    }
+}
+
+void SendAll(int fd, const std::string& data) {
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+std::string ScriptedHttpServer::Request::Header(const std::string& name) const {
+    for (const auto& h : headers)
+        if (::strcasecmp(h.first.c_str(), name.c_str()) == 0) return h.second;
+    return std::string();
+}
+
+bool ScriptedHttpServer::Request::HasHeader(const std::string& name) const {
+    for (const auto& h : headers)
+        if (::strcasecmp(h.first.c_str(), name.c_str()) == 0) return true;
+    return false;
+}
+
+std::vector<std::string> ScriptedHttpServer::Request::HeaderNames() const {
+    std::vector<std::string> names;
+    for (const auto& h : headers) names.push_back(h.first);
+    return names;
+}
+
+ScriptedHttpServer::ScriptedHttpServer() {
+    listener_ = BindLoopback(16, port_);
+    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    thread_ = std::thread([this] { Run(); });
+}
+
+ScriptedHttpServer::~ScriptedHttpServer() {
+    Stop();
+    ::close(listener_);
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+}
+
+std::wstring ScriptedHttpServer::BaseUrl() const { return L"http://127.0.0.1:" + std::to_wstring(port_); }
+
+void ScriptedHttpServer::Answer(Response response) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    script_.push_back(std::move(response));
+}
+
+void ScriptedHttpServer::SetDefault(Response response) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    default_ = std::move(response);
+}
+
+std::vector<ScriptedHttpServer::Request> ScriptedHttpServer::Requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+void ScriptedHttpServer::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) {
+            if (thread_.joinable()) thread_.join();
+            return;
+        }
+        stopping_ = true;
+    }
+    stopped_.notify_all();
+    const char byte = 0;
+    (void)!::write(wakePipe_[1], &byte, 1);
+    if (thread_.joinable()) thread_.join();
+}
+
+bool ScriptedHttpServer::WaitForStop(int milliseconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (milliseconds < 0) {
+        stopped_.wait(lock, [this] { return stopping_; });
+        return true;
+    }
+    return stopped_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
+}
+
+void ScriptedHttpServer::Run() {
+    for (;;) {
+        pollfd fds[2] = {{listener_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents != 0) return;
+        if (fds[0].revents & POLLIN) {
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) continue;
+            Serve(connection);
+            ::close(connection);
+        }
+    }
+}
+
+void ScriptedHttpServer::Serve(int connection) {
+    std::string head;
+    char chunk[4096];
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxHeadBytes) {
+        pollfd fds[2] = {{connection, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, kReadTimeoutMilliseconds) <= 0 || fds[1].revents != 0) return;
+        const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
+        if (n <= 0) return;
+        head.append(chunk, static_cast<std::size_t>(n));
+    }
+    const auto headEnd = head.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return;
+
+    Request request;
+    std::istringstream lines(head.substr(0, headEnd));
+    std::string line;
+    std::getline(lines, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream requestLine(line);
+    std::string version;
+    requestLine >> request.method >> request.target >> version;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string value = line.substr(colon + 1);
+        const auto first = value.find_first_not_of(' ');
+        value = first == std::string::npos ? std::string() : value.substr(first);
+        request.headers.emplace_back(line.substr(0, colon), value);
+    }
+
+    Response response;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        if (!script_.empty()) {
+            response = script_.front();
+            script_.pop_front();
+        } else {
+            response = default_;
+        }
+    }
+    if (response.neverAnswer) {
+        WaitForStop(-1);
+        return;
+    }
+    if (response.delayMilliseconds > 0 && WaitForStop(response.delayMilliseconds)) return;
+
+    std::ostringstream answer;
+    answer << "HTTP/1.1 " << response.status << ' ' << ReasonPhrase(response.status) << "\r\n";
+    answer << "Content-Type: text/plain; charset=utf-8\r\n";
+    answer << "Content-Length: " << (response.body ? response.body->size() : 0) << "\r\n";
+    answer << "Connection: close\r\n\r\n";
+    if (response.body) answer << *response.body;
+    SendAll(connection, answer.str());
+}
+
+int ClosedLoopbackPort() {
+    int port = 0;
+    const int fd = BindLoopback(-1, port);
+    ::close(fd);
+    return port;
+}

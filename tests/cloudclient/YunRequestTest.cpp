@@ -1,0 +1,251 @@
+// The request layer: buffer growth, request shape, proxy, time limits, refused header values.
+#include <curl/curl.h>
+
+#include <curlpp/Easy.hpp>
+#include <curlpp/Options.hpp>
+#include <sstream>
+
+#include "CloudClientTest.h"
+#include "ScriptedHttpServer.h"
+#include "StalledListener.h"
+#include "TestTlsServer.h"
+#include "VornelYunInterface.h"
+#include "internal/CYunBuffer.h"
+#include "platform/TextCodec.h"
+
+using vornelyun::CYunBuffer;
+using vornelyun::CYunExchange;
+using vornelyun::CYunRequest;
+
+TEST(CYunBuffer, GrowsInStepsOf2048KeepingASpareZeroByte) {
+    struct Step {
+        std::size_t append;
+        std::size_t length;
+        std::size_t capacity;
+    };
+    // capacity = (length + incoming) rounded down to a multiple of 2048, plus 2048
+    const Step steps[] = {
+        {0, 0, 2048},        // even an empty append makes the buffer present
+        {2047, 2047, 2048},  // fits with the spare byte
+        {1, 2048, 4096},     // 2048 bytes need 2049
+        {4000, 6048, 6144}, {10000, 16048, 16384},
+    };
+    CYunBuffer buffer;
+    EXPECT_TRUE(buffer.IsAbsent());
+    std::string expected;
+    for (const Step& s : steps) {
+        const std::string piece(s.append, static_cast<char>('a' + s.length % 26));
+        buffer.Append(piece.data(), piece.size());
+        expected += piece;
+        EXPECT_FALSE(buffer.IsAbsent());
+        EXPECT_EQ(buffer.Length(), s.length);
+        EXPECT_EQ(buffer.Capacity(), s.capacity) << "after appending " << s.append;
+        EXPECT_EQ(buffer.Data()[buffer.Length()], '\0');
+    }
+    EXPECT_EQ(buffer.Bytes(), expected);
+    buffer.Reset();
+    EXPECT_TRUE(buffer.IsAbsent());
+}
+
+TEST(CYunBuffer, FirstLargeAppendSizesFromTheIncomingLength) {
+    CYunBuffer buffer;
+    const std::string data(5000, 'x');
+    buffer.Append(data.data(), data.size());
+    EXPECT_EQ(buffer.Capacity(), 6144u);
+    EXPECT_EQ(buffer.Bytes(), data);
+}
+
+class YunRequestTest : public CloudClientTest {
+protected:
+    ScriptedHttpServer server;
+};
+
+TEST_F(YunRequestTest, SendsHeaderLinesInTheGivenOrderWithTheMethodAndPath) {
+    CYunRequest request(Url(server.BaseUrl(), L"openapi/storage/x"));
+    request.AddHeader(L"x-openapi-type", L"folder");
+    request.AddHeader(L"Authorization", L"Bearer t0k");
+    request.AddHeader(L"x-openapi-computername", L"pc-1");
+    request.UseGet();
+    const CYunExchange exchange = request.Perform();
+    ASSERT_FALSE(exchange.TransportFailed()) << exchange.errorText;
+    EXPECT_EQ(exchange.status, 200);
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/openapi/storage/x");
+    std::vector<std::string> ours;
+    for (const auto& [name, value] : requests[0].headers)
+        if (name.rfind("x-openapi", 0) == 0 || name == "Authorization") ours.push_back(name + ": " + value);
+    EXPECT_EQ(ours, (std::vector<std::string>{"x-openapi-type: folder", "Authorization: Bearer t0k",
+                                              "x-openapi-computername: pc-1"}));
+}
+
+TEST_F(YunRequestTest, CustomMethodsAreSentAsGiven) {
+    for (const std::string method : {"PUT", "DELETE"}) {
+        CYunRequest request(Url(server.BaseUrl(), L"p"));
+        request.UseCustomMethod(method);
+        EXPECT_FALSE(request.Perform().TransportFailed());
+        EXPECT_EQ(server.Requests().back().method, method);
+    }
+}
+
+TEST_F(YunRequestTest, EveryExchangeOpensItsOwnConnection) {
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(CYunRequest(Url(server.BaseUrl(), L"p")).Perform().TransportFailed());
+    // The double closes each connection after one answer; three answers mean three connections.
+    EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST_F(YunRequestTest, AnswerWithoutBodyLeavesTheBodyAbsent) {
+    server.Answer({200, std::nullopt});
+    server.Answer({200, std::string("x")});
+    const CYunExchange without = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    const CYunExchange with = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    EXPECT_EQ(without.status, 200);
+    EXPECT_TRUE(without.body.IsAbsent());
+    EXPECT_FALSE(with.body.IsAbsent());
+    EXPECT_EQ(with.body.Bytes(), "x");
+}
+
+TEST_F(YunRequestTest, LargeBodyArrivesWholeAndDecodesFromUtf8) {
+    std::string body;
+    for (int i = 0; i < 3000; ++i) body += "\xe4\xb8\x80\xe5\x88\x87";  // 一切, 18000 bytes
+    server.Answer({200, body});
+    const CYunExchange exchange = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    EXPECT_EQ(exchange.body.Bytes(), body);
+    EXPECT_EQ(exchange.body.Capacity(), 18000u / 2048 * 2048 + 2048);
+    const std::wstring text = exchange.BodyText();
+    ASSERT_EQ(text.size(), 6000u);
+    EXPECT_EQ(text.substr(0, 2), L"\u4e00\u5207");
+}
+
+TEST_F(YunRequestTest, HttpErrorStatusIsNotATransportFailure) {
+    server.Answer({500, std::string("boom")});
+    const CYunExchange exchange = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    EXPECT_FALSE(exchange.TransportFailed());
+    EXPECT_EQ(exchange.status, 500);
+    EXPECT_EQ(exchange.body.Bytes(), "boom");
+}
+
+TEST_F(YunRequestTest, RefusedConnectionIsATransportFailureWithLibcurlsText) {
+    const CYunExchange exchange =
+        CYunRequest(L"http://127.0.0.1:" + std::to_wstring(ClosedLoopbackPort()) + L"/p").Perform();
+    EXPECT_TRUE(exchange.TransportFailed());
+    EXPECT_FALSE(exchange.refused);
+    EXPECT_EQ(exchange.curlCode, CURLE_COULDNT_CONNECT);
+    EXPECT_FALSE(exchange.errorText.empty());
+    EXPECT_EQ(exchange.status, 0);
+}
+
+TEST_F(YunRequestTest, HeaderValuesWithLineBreaksAreRefusedBeforeAnyExchange) {
+    const std::wstring values[] = {L"a\r\nX-Injected: 1", L"a\nb", L"a\rb", std::wstring(L"a\0b", 3)};
+    for (const auto& value : values) {
+        CYunRequest request(Url(server.BaseUrl(), L"p"));
+        request.AddHeader(L"Authorization", L"Bearer ok");
+        request.AddHeader(L"x-openapi-computername", value);
+        const CYunExchange exchange = request.Perform();
+        EXPECT_TRUE(exchange.refused);
+        EXPECT_TRUE(exchange.TransportFailed());
+        EXPECT_EQ(exchange.curlCode, CURLE_BAD_FUNCTION_ARGUMENT);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(YunRequestTest, ExchangeBeforeLibraryInitialisationFailsAsTransportFailure) {
+    CYunRequest::TerminateLibrary();
+    const CYunExchange exchange = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    CYunRequest::InitializeLibrary();
+    EXPECT_TRUE(exchange.TransportFailed());
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_FALSE(CYunRequest(Url(server.BaseUrl(), L"p")).Perform().TransportFailed());
+}
+
+TEST_F(YunRequestTest, ProxyWithEmptyCredentialsStillCarriesTheRequest) {
+    // The double acts as the proxy: a request through a proxy names the full URL as its target.
+    ScriptedHttpServer proxy;
+    EnableVornelYunNetworkProxy(L"127.0.0.1:" + std::to_wstring(proxy.Port()), L"");
+    const CYunExchange exchange = CYunRequest(L"http://yun.example/openapi/account/userService").Perform();
+    DisableVornelYunNetworkProxy();
+    ASSERT_FALSE(exchange.TransportFailed()) << exchange.errorText;
+    const auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "http://yun.example/openapi/account/userService");
+    // The empty credentials were set: libcurl answers them with Basic authentication of ":".
+    EXPECT_EQ(requests[0].Header("Proxy-Authorization"), "Basic Og==");
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(YunRequestTest, ProxyCredentialsAreSentAsGivenAndDisablingGoesDirect) {
+    ScriptedHttpServer proxy;
+    EnableVornelYunNetworkProxy(L"127.0.0.1:" + std::to_wstring(proxy.Port()), L"user:pa55");
+    EXPECT_FALSE(CYunRequest(Url(server.BaseUrl(), L"via")).Perform().TransportFailed());
+    DisableVornelYunNetworkProxy();
+    EXPECT_FALSE(CYunRequest(Url(server.BaseUrl(), L"direct")).Perform().TransportFailed());
+
+    const auto proxied = proxy.Requests();
+    ASSERT_EQ(proxied.size(), 1u);
+    EXPECT_EQ(proxied[0].target, platform::WideToUtf8(server.BaseUrl()) + "/via");
+    EXPECT_EQ(proxied[0].Header("Proxy-Authorization"), "Basic dXNlcjpwYTU1");  // user:pa55
+    const auto direct = server.Requests();
+    ASSERT_EQ(direct.size(), 1u);
+    EXPECT_EQ(direct[0].target, "/direct");
+}
+
+TEST_F(YunRequestTest, LowSpeedLimitEndsAnExchangeThatNeverAnswers) {
+    env.Set("VORNELYUN_LOW_SPEED_TIME", "1");
+    server.Answer({200, std::string("late"), 0, true});
+    const CYunExchange exchange = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    EXPECT_TRUE(exchange.TransportFailed());
+    EXPECT_EQ(exchange.curlCode, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(YunRequestTest, ConnectTimeoutEndsAConnectThatNeverCompletes) {
+    env.Set("VORNELYUN_CONNECT_TIMEOUT", "1");
+    StalledListener stalled;
+    const CYunExchange exchange =
+        CYunRequest(L"http://127.0.0.1:" + std::to_wstring(stalled.Port()) + L"/p").Perform();
+    EXPECT_TRUE(exchange.TransportFailed());
+    EXPECT_EQ(exchange.curlCode, CURLE_OPERATION_TIMEDOUT);
+}
+
+TEST_F(YunRequestTest, TotalLimitOfItsOwnEndsASlowExchange) {
+    server.Answer({200, std::string("late"), 10000});
+    CYunRequest request(Url(server.BaseUrl(), L"p"));
+    request.SetTotalTimeout(1);
+    const CYunExchange exchange = request.Perform();
+    EXPECT_EQ(exchange.curlCode, CURLE_OPERATION_TIMEDOUT);
+}
+
+TEST_F(YunRequestTest, TlsPeersAreVerifiedAgainstTheConfiguredBundle) {
+    TestTlsServer tls;
+    const std::wstring url = L"https://127.0.0.1:" + std::to_wstring(tls.Port()) + L"/p";
+
+    // A certificate that no trusted authority signed is refused.
+    const CYunExchange untrusted = CYunRequest(url).Perform();
+    EXPECT_TRUE(untrusted.TransportFailed());
+    EXPECT_EQ(untrusted.curlCode, CURLE_PEER_FAILED_VERIFICATION);
+
+    // Naming it as the bundle makes it trusted.
+    env.Set("VORNELYUN_CA_BUNDLE", tls.CertificatePath());
+    const CYunExchange trusted = CYunRequest(url).Perform();
+    ASSERT_FALSE(trusted.TransportFailed()) << trusted.errorText;
+    EXPECT_EQ(trusted.body.Bytes(), "secure");
+}
+
+TEST_F(YunRequestTest, RedirectBodyHeaderAttachesTheCallersSinks) {
+    server.Answer({404, std::string("missing")});
+    std::ostringstream body;
+    std::ostringstream headers;
+    curlpp::Easy request;
+    request.setOpt(curlpp::options::Url(platform::WideToUtf8(server.BaseUrl()) + "/p"));
+    EXPECT_EQ(RedirectBodyHeader(request, &body, &headers), 0);
+    request.perform();
+    EXPECT_EQ(body.str(), "missing");
+    EXPECT_EQ(headers.str().rfind("HTTP/1.1 404", 0), 0u) << headers.str();
+
+    CVornelYunService service;
+    service.SetResponseCode(request);
+    EXPECT_EQ(service.GetLastResponseCode(), 404);
+}

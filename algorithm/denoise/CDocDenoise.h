@@ -28,9 +28,12 @@ public:
     void SetExcludedRegion(const cv::Rect& region) override;
 
 protected:
-    // Size limits: base values at A4 300 dpi, recomputed from these bases on every run.
-    float scale;              // size factor of the current run
-    cv::Mat grey;             // grey copy of the current page
+    // The region denoisers per place on the page (main, table, header, footer, edge) join
+    // these members when the region rules are built.
+    float scale;   // size factor of the current run
+    cv::Mat grey;  // grey copy of the current page
+    // Size limits: the values here are for A4 at 300 dpi; every run recomputes them from these
+    // base values for its size factor.
     int maxArea;              // largest blob area considered, dilated pixels
     int maxWidth;             // largest blob width considered, pixels
     int maxHeight;            // largest blob height considered, pixels

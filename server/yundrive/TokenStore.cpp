@@ -51,7 +51,7 @@ std::optional<int64_t> TokenStore::Check(const std::string& token) {
     if (!query.Step()) return std::nullopt;
     const int64_t userId = query.ColumnInt(0);
     const int64_t expiresAt = query.ColumnInt(1);
-    if (now < expiresAt) return userId;
+    if (now <= expiresAt) return userId;
     auto remove = database_.Prepare("DELETE FROM tokens WHERE token_hash = ?1");
     remove.Bind(1, stored);
     remove.Run();
@@ -65,7 +65,7 @@ int TokenStore::PurgeExpired() {
 }
 
 int TokenStore::PurgeExpiredLocked(int64_t now) {
-    auto remove = database_.Prepare("DELETE FROM tokens WHERE expires_at <= ?1");
+    auto remove = database_.Prepare("DELETE FROM tokens WHERE expires_at < ?1");
     remove.Bind(1, now);
     remove.Run();
     return database_.Changes();

@@ -12,6 +12,9 @@ namespace yundrive {
 /// Login tokens: random bearer tokens that expire. Only the SHA-256 of a token is stored, so the
 /// database never holds a token that could be replayed. Thread-safe: each call holds the
 /// database lock.
+///
+/// Times are whole seconds: a token issued during second T with lifetime L is accepted up to and
+/// including second T + L, so it lives at least L seconds (and less than L + 1).
 class TokenStore {
 public:
     /// Seconds since 1970; replaced in tests to move time without waiting.

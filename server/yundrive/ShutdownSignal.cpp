@@ -17,20 +17,13 @@ sigset_t StopSignals() {
 
 }  // namespace
 
-ShutdownSignal::ShutdownSignal() {
+void ShutdownSignal::Block() {
     const sigset_t set = StopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-ShutdownSignal::~ShutdownSignal() {
-    if (watcher_.joinable()) {
-        closing_ = true;
-        pthread_kill(watcher_.native_handle(), SIGTERM);
-        watcher_.join();
-    }
-}
-
-void ShutdownSignal::Watch(std::function<void(int)> onSignal) {
+ShutdownSignal::ShutdownSignal(std::function<void(int)> onSignal) {
+    Block();
     watcher_ = std::thread([this, onSignal = std::move(onSignal)] {
         const sigset_t set = StopSignals();
         int signal = 0;
@@ -38,6 +31,13 @@ void ShutdownSignal::Watch(std::function<void(int)> onSignal) {
         }
         if (!closing_) onSignal(signal);
     });
+}
+
+ShutdownSignal::~ShutdownSignal() {
+    closing_ = true;
+    // Wakes the watcher if it still waits; if it already took a signal this changes nothing.
+    pthread_kill(watcher_.native_handle(), SIGTERM);
+    watcher_.join();
 }
 
 }  // namespace yundrive

@@ -7,23 +7,29 @@
 namespace yundrive {
 
 /// Turns SIGINT and SIGTERM into a call on an ordinary thread, where it is safe to stop the
-/// server. Construct it before any other thread starts: the constructor blocks both signals in
-/// the calling thread, and threads started later inherit that, so only the watcher receives them.
+/// server.
+///
+/// Call Block() before any other thread starts: threads started later inherit the blocked mask,
+/// so only the watcher thread receives the two signals. Create the ShutdownSignal after the
+/// object its handler uses, so that the watcher has ended before that object goes.
 class ShutdownSignal {
 public:
-    ShutdownSignal();
-    /// Ends the watcher (without calling the handler) if no signal came.
+    /// Blocks SIGINT and SIGTERM in the calling thread (and the threads it starts afterwards).
+    static void Block();
+
+    /// Starts the watcher thread; `onSignal` runs on it once, with the signal number, when SIGINT
+    /// or SIGTERM arrives. Calls Block() itself.
+    explicit ShutdownSignal(std::function<void(int)> onSignal);
+
+    /// Ends the watcher (without calling the handler if no signal came) and waits for it; a
+    /// handler already running is waited for.
     ~ShutdownSignal();
     ShutdownSignal(const ShutdownSignal&) = delete;
     ShutdownSignal& operator=(const ShutdownSignal&) = delete;
 
-    /// Starts the watcher thread; `onSignal` runs on it once, with the signal number, when
-    /// SIGINT or SIGTERM arrives.
-    void Watch(std::function<void(int)> onSignal);
-
 private:
-    std::thread watcher_;
     std::atomic<bool> closing_{false};
+    std::thread watcher_;
 };
 
 }  // namespace yundrive

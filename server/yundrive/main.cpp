@@ -63,11 +63,12 @@ int RunAddUser(const CommandLine& line) {
 
 int RunServe(const CommandLine& line) {
     // Before any thread starts, so that only the watcher thread takes SIGINT and SIGTERM.
-    yundrive::ShutdownSignal shutdown;
+    yundrive::ShutdownSignal::Block();
     auto folder = yundrive::DataFolder::Open(line.dataDirectory);
     yundrive::DriveServer server(folder, line.tokenLifetime, std::cerr);
     const int port = server.Bind(line.listenHost, line.listenPort);
-    shutdown.Watch([&server](int) { server.Stop(); });
+    // Declared after the server: its watcher has ended before the server goes.
+    yundrive::ShutdownSignal shutdown([&server](int) { server.Stop(); });
     std::cout << "listening on " << line.listenHost << ':' << port << std::endl;
     const bool ok = server.Run();
     std::cerr << "yundrive: " << (ok ? "stopped" : "serving failed") << '\n';

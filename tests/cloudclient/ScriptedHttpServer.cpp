@@ -92,7 +92,6 @@ ScriptedHttpServer::ScriptedHttpServer() {
 
 ScriptedHttpServer::~ScriptedHttpServer() {
     Stop();
-    ::close(listener_);
     ::close(wakePipe_[0]);
     ::close(wakePipe_[1]);
 }
@@ -127,6 +126,9 @@ void ScriptedHttpServer::Stop() {
     const char byte = 0;
     (void)!::write(wakePipe_[1], &byte, 1);
     if (thread_.joinable()) thread_.join();
+    // Closing the listener makes the port refuse further connections.
+    ::close(listener_);
+    listener_ = -1;
 }
 
 bool ScriptedHttpServer::WaitForStop(int milliseconds) {

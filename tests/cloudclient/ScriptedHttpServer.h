@@ -53,6 +53,7 @@ public:
     // Every request received so far.
     std::vector<Request> Requests() const;
 
+    // Ends serving; afterwards the port refuses connections. Requests() stays readable.
     void Stop();
 
 private:

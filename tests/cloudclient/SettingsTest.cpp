@@ -1,0 +1,106 @@
+// The settings file and its environment overrides.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "internal/CYunSettings.h"
+#include "platform/ProgramPath.h"
+
+using vornelyun::CYunSettings;
+
+namespace {
+
+CYunSettings::EnvironmentLookup FakeEnvironment(const std::map<std::string, std::string>& variables) {
+    return [variables](const char* name) -> const char* {
+        const auto it = variables.find(name);
+        return it == variables.end() ? nullptr : it->second.c_str();
+    };
+}
+
+}  // namespace
+
+TEST(CYunSettings, DefaultsWithoutFileOrEnvironment) {
+    const CYunSettings s = CYunSettings::Parse("", FakeEnvironment({}));
+    EXPECT_EQ(s.storageServer, L"http://127.0.0.1:8080");
+    EXPECT_EQ(s.accountServer, L"http://127.0.0.1:8080");
+    EXPECT_EQ(s.rsaModulusHex, "");
+    EXPECT_EQ(s.rsaExponentHex, "");
+    EXPECT_EQ(s.caBundle, "");
+    EXPECT_EQ(s.connectTimeoutSeconds, 30);
+    EXPECT_EQ(s.lowSpeedTimeSeconds, 60);
+}
+
+TEST(CYunSettings, FileLinesAreTrimmedCommentsAndUnknownKeysIgnored) {
+    const std::string file =
+        "# comment\n"
+        "\n"
+        "  storage_server =  http://files.test:9000  \r\n"
+        "account_server=http://accounts.test\n"
+        "account_rsa_modulus = ABCDEF\n"
+        "account_rsa_exponent = 010001\n"
+        "ca_bundle = /etc/ca.pem\n"
+        "connect_timeout = 7\n"
+        "low_speed_time = 9\n"
+        "   # storage_server = http://commented.out\n"
+        "colour = blue\n"
+        "a line without equals sign\n";
+    const CYunSettings s = CYunSettings::Parse(file, FakeEnvironment({}));
+    EXPECT_EQ(s.storageServer, L"http://files.test:9000");
+    EXPECT_EQ(s.accountServer, L"http://accounts.test");
+    EXPECT_EQ(s.rsaModulusHex, "ABCDEF");
+    EXPECT_EQ(s.rsaExponentHex, "010001");
+    EXPECT_EQ(s.caBundle, "/etc/ca.pem");
+    EXPECT_EQ(s.connectTimeoutSeconds, 7);
+    EXPECT_EQ(s.lowSpeedTimeSeconds, 9);
+}
+
+TEST(CYunSettings, EnvironmentWinsOverTheFile) {
+    const std::string file = "storage_server = http://file.test\nconnect_timeout = 7\n";
+    const CYunSettings s =
+        CYunSettings::Parse(file, FakeEnvironment({{"VORNELYUN_STORAGE_SERVER", "http://env.test"},
+                                                   {"VORNELYUN_ACCOUNT_SERVER", "http://env-accounts.test"},
+                                                   {"VORNELYUN_ACCOUNT_RSA_MODULUS", "c0ffee"},
+                                                   {"VORNELYUN_ACCOUNT_RSA_EXPONENT", "03"},
+                                                   {"VORNELYUN_CA_BUNDLE", "/env/ca.pem"},
+                                                   {"VORNELYUN_CONNECT_TIMEOUT", "3"},
+                                                   {"VORNELYUN_LOW_SPEED_TIME", "4"}}));
+    EXPECT_EQ(s.storageServer, L"http://env.test");
+    EXPECT_EQ(s.accountServer, L"http://env-accounts.test");
+    EXPECT_EQ(s.rsaModulusHex, "c0ffee");
+    EXPECT_EQ(s.rsaExponentHex, "03");
+    EXPECT_EQ(s.caBundle, "/env/ca.pem");
+    EXPECT_EQ(s.connectTimeoutSeconds, 3);
+    EXPECT_EQ(s.lowSpeedTimeSeconds, 4);
+}
+
+TEST(CYunSettings, TimeLimitsMustBeWholeSecondsAboveZero) {
+    // 0 would mean "no limit" to libcurl: no setting may leave an exchange waiting forever.
+    for (const char* value : {"0", "-5", "abc", "10s", "1.5", ""}) {
+        const CYunSettings s = CYunSettings::Parse(
+            std::string("connect_timeout = ") + value + "\nlow_speed_time = " + value + "\n",
+            FakeEnvironment({}));
+        EXPECT_EQ(s.connectTimeoutSeconds, 30) << value;
+        EXPECT_EQ(s.lowSpeedTimeSeconds, 60) << value;
+    }
+}
+
+TEST(CYunSettings, FileIsBesideTheProgramUnlessNamedByTheEnvironment) {
+    EXPECT_EQ(CYunSettings::FilePath(FakeEnvironment({})),
+              platform::ProgramDirectory() + "VornelYunInterface.conf");
+    EXPECT_EQ(CYunSettings::FilePath(FakeEnvironment({{"VORNELYUN_SETTINGS", "/etc/yun.conf"}})),
+              "/etc/yun.conf");
+}
+
+TEST(CYunSettings, SampleFileBesideTheTestsHasLocalServersAndNoKey) {
+    std::ifstream file(platform::ProgramDirectory() + "VornelYunInterface.conf");
+    ASSERT_TRUE(file) << "the build copies the sample settings next to the programs";
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const CYunSettings s = CYunSettings::Parse(text, FakeEnvironment({}));
+    EXPECT_EQ(s.storageServer, L"http://127.0.0.1:8080");
+    EXPECT_EQ(s.accountServer, L"http://127.0.0.1:8080");
+    EXPECT_EQ(s.rsaModulusHex, "");
+    EXPECT_EQ(s.connectTimeoutSeconds, 30);
+    EXPECT_EQ(s.lowSpeedTimeSeconds, 60);
+}

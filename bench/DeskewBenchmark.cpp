@@ -4,7 +4,7 @@
 // runs sequentially (cv::setNumThreads(0)) so that the figures compare with single-thread tools.
 //
 //   algorithm_bench                       # 9 repetitions per page, mean/median/stddev/cv
-//   algorithm_bench --benchmark_repetitions=15 --benchmark_filter='Deskew.*/300'
+//   algorithm_bench --benchmark_repetitions=15 --benchmark_filter='Deskew.*dpi:300'
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

@@ -3,7 +3,7 @@
 // per resolution and held in memory; one untimed warm-up call precedes the timed ones. OpenCV
 // runs sequentially (cv::setNumThreads(0)) so that the figures compare with single-thread tools.
 //
-//   algorithm_bench                       # 9 repetitions per page, mean/median/stddev/cv
+//   algorithm_bench                       # 9 repetitions per page: mean, median, stddev, cv
 //   algorithm_bench --benchmark_repetitions=15 --benchmark_filter='Deskew.*dpi:300'
 
 #include <benchmark/benchmark.h>
@@ -13,13 +13,15 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "BenchPages.h"
 #include "SingleThreadOpenCv.h"
 
 namespace {
 
-constexpr int kRepetitions = 9;
+// Default repetitions per benchmark; --benchmark_repetitions on the command line overrides it.
+constexpr const char* kDefaultRepetitionsFlag = "--benchmark_repetitions=9";
 
 const cv::Mat& ReferencePage(int dpi) {
     static std::map<int, cv::Mat> pages;
@@ -58,15 +60,19 @@ BENCHMARK(BM_DeskewExcute)
     ->Arg(600)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::AddCustomContext("threads", UseSingleThreadOpenCv());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The default goes first so that a repetition count given by the user, parsed later, wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string defaultRepetitions = kDefaultRepetitionsFlag;
+    arguments.insert(arguments.begin() + 1, defaultRepetitions.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

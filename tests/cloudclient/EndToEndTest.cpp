@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <thread>
 
 #include "VornelYunInterface.h"
@@ -34,6 +34,22 @@ std::string Narrow(const std::wstring& text) {
     return out;
 }
 
+// The lowercase hexadecimal value after "key = " in the output of `yundrive init`; empty when
+// absent.
+std::string SettingValue(const std::string& output, const std::string& key) {
+    const auto at = output.find(key + " = ");
+    if (at == std::string::npos) return std::string();
+    std::string value;
+    for (auto i = at + key.size() + 3;
+         i < output.size() && std::isxdigit(static_cast<unsigned char>(output[i])); ++i)
+        value.push_back(output[i]);
+    return value;
+}
+
+bool IsLowercaseHex(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -55,16 +71,14 @@ protected:
         const auto init = YundriveProcess::Run(YUNDRIVE_PROGRAM, {"init", drive.string()}, "", log.string(),
                                                kCommandTimeoutSeconds);
         ASSERT_EQ(init.exitCode, 0) << init.output << ReadFile(log);
-        std::smatch modulus, exponent;
-        ASSERT_TRUE(
-            std::regex_search(init.output, modulus, std::regex("account_rsa_modulus = ([0-9a-f]{256})")))
-            << init.output;
-        ASSERT_TRUE(
-            std::regex_search(init.output, exponent, std::regex("account_rsa_exponent = ([0-9a-f]+)")))
-            << init.output;
+        const std::string modulus = SettingValue(init.output, "account_rsa_modulus");
+        const std::string exponent = SettingValue(init.output, "account_rsa_exponent");
+        ASSERT_EQ(modulus.size(), 256u) << init.output;
+        ASSERT_TRUE(IsLowercaseHex(modulus)) << init.output;
+        ASSERT_TRUE(IsLowercaseHex(exponent)) << init.output;
         ::setenv("VORNELYUN_SETTINGS", (folder / "absent.conf").c_str(), 1);
-        ::setenv("VORNELYUN_ACCOUNT_RSA_MODULUS", modulus[1].str().c_str(), 1);
-        ::setenv("VORNELYUN_ACCOUNT_RSA_EXPONENT", exponent[1].str().c_str(), 1);
+        ::setenv("VORNELYUN_ACCOUNT_RSA_MODULUS", modulus.c_str(), 1);
+        ::setenv("VORNELYUN_ACCOUNT_RSA_EXPONENT", exponent.c_str(), 1);
 
         const auto add =
             YundriveProcess::Run(YUNDRIVE_PROGRAM,
@@ -97,7 +111,9 @@ std::unique_ptr<YundriveProcess> EndToEndTest::server;
 TEST_F(EndToEndTest, LoginTokenCheckAndAccountRecord) {
     VornelYunOS os(server->BaseUrl());
     ASSERT_EQ(os.Login(kUserWide, kPasswordWide, L"e2e-pc"), 0);
-    EXPECT_TRUE(std::regex_match(Narrow(os.GetToken()), std::regex("[0-9a-f]{64}"))) << Narrow(os.GetToken());
+    // 32 random bytes, hex-encoded
+    EXPECT_EQ(os.GetToken().size(), 64u);
+    EXPECT_TRUE(IsLowercaseHex(Narrow(os.GetToken()))) << Narrow(os.GetToken());
     EXPECT_EQ(os.GetComputerName_yun(), L"e2e-pc");
 
     EXPECT_TRUE(os.ConnectToServer());

@@ -29,9 +29,9 @@ struct ContextFree {
 };
 using Bignum = std::unique_ptr<BIGNUM, BignumFree>;
 
-// Whole text hexadecimal, or null.
+// Whole text hexadecimal digits (no sign, no prefix), or null.
 Bignum ParseHex(const std::string& hex) {
-    if (hex.empty()) return nullptr;
+    if (hex.empty() || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return nullptr;
     BIGNUM* raw = nullptr;
     const int used = BN_hex2bn(&raw, hex.c_str());
     Bignum number(raw);

@@ -107,6 +107,8 @@ TEST_F(VornelYunOSTest, UnusableAccountKeysAreRefusedBeforeAnyExchange) {
         {"no key", "", ""},
         {"no exponent", key.ModulusHex(), ""},
         {"not hexadecimal", key.ModulusHex().substr(0, 255) + "g", "010001"},
+        {"signed", "-" + key.ModulusHex(), "010001"},
+        {"prefixed", "0x" + key.ModulusHex(), "010001"},
         {"512-bit modulus", key.ModulusHex().substr(0, 128), "010001"},
         {"2048-bit modulus", key.ModulusHex() + key.ModulusHex(), "010001"},
     };

@@ -249,3 +249,19 @@ TEST_F(YunRequestTest, RedirectBodyHeaderAttachesTheCallersSinks) {
     service.SetResponseCode(request);
     EXPECT_EQ(service.GetLastResponseCode(), 404);
 }
+
+TEST_F(YunRequestTest, RedirectBodyHeaderWithNullHeaderSinkDetachesTheOldOne) {
+    std::ostringstream firstBody, secondBody, headers;
+    curlpp::Easy request;
+    request.setOpt(curlpp::options::Url(platform::WideToUtf8(server.BaseUrl()) + "/p"));
+    RedirectBodyHeader(request, &firstBody, &headers);
+    request.perform();
+    ASSERT_FALSE(headers.str().empty());
+    headers.str("");
+
+    EXPECT_EQ(RedirectBodyHeader(request, &secondBody, nullptr), 0);
+    request.perform();
+    EXPECT_EQ(firstBody.str(), "ok");
+    EXPECT_EQ(secondBody.str(), "ok");
+    EXPECT_EQ(headers.str(), "");
+}

@@ -1,17 +1,7 @@
-# Checks the dynamic symbol table of the algorithm library: every exported algorithm class is
-# there, the library's internal helpers are not.
-#
-# Variables: LIBRARY (path of libAlgorithm.so), NM (the nm program).
-
-execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY}
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE symbols
-    ERROR_VARIABLE errors)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${NM} failed on ${LIBRARY}: ${errors}")
-endif()
-
-set(required
+# Exported-symbol check of the algorithm library: every algorithm class is there; helpers in
+# namespace algorithm, anonymous namespaces and the file-local classes of the load handling and
+# the recognition context are not.
+set(REQUIRED_SYMBOLS
     "CImageAlgorithmDeskew::Excute"
     "CImageAlgorithmFindOuterContour::Excute"
     "CImageAlgorithmFindAutoCutLine::GetAuotCutLineCenterPoint"
@@ -26,25 +16,9 @@ set(required
     "CImageAlgorithmFindNoise::Excute"
     "CImageAlgorithmCommon::IsBinaryImage"
     "CImageRecognizeTool::RecognizeIllustrationr")
-foreach(symbol ${required})
-    string(FIND "${symbols}" "${symbol}(" position)
-    if(position EQUAL -1)
-        message(FATAL_ERROR "${LIBRARY} does not export ${symbol}")
-    endif()
-endforeach()
-
-# Internal helpers live in namespace algorithm, in anonymous namespaces or in file-local
-# classes of the load handling and the recognition context.
-set(forbidden
+set(FORBIDDEN_SYMBOLS
     " algorithm::"
     "(anonymous namespace)"
     "LibraryLifetime"
     "RecognitionContextSlot")
-foreach(pattern ${forbidden})
-    string(FIND "${symbols}" "${pattern}" position)
-    if(NOT position EQUAL -1)
-        string(SUBSTRING "${symbols}" ${position} 160 context)
-        message(FATAL_ERROR "${LIBRARY} exports an internal symbol matching '${pattern}': ${context}")
-    endif()
-endforeach()
-message(STATUS "exported symbols are limited to the public classes")
+include(${CMAKE_CURRENT_LIST_DIR}/../support/cmake/ExportedSymbolsCheck.cmake)

@@ -1,17 +1,6 @@
-# Checks the dynamic symbol table of the cloud client: the public classes and free functions are
-# there, the request layer, settings, JSON reading, encryption and platform helpers are not.
-#
-# Variables: LIBRARY (path of libVornelYunInterface.so), NM (the nm program).
-
-execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY}
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE symbols
-    ERROR_VARIABLE errors)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${NM} failed on ${LIBRARY}: ${errors}")
-endif()
-
-set(required
+# Exported-symbol check of the cloud client: the public classes and free functions are there;
+# the request layer, settings, JSON reading, encryption and platform helpers are not.
+set(REQUIRED_SYMBOLS
     "VornelYunOS::Login"
     "VornelYunOS::ConnectToServer"
     "VornelYunOS::SetAccessToken"
@@ -27,23 +16,9 @@ set(required
     "YunResultMsg::DeSerilize"
     "VornelYunUserAccountService::GetAccountInfo"
     "YunAccountInfo::YunAccountInfo")
-foreach(symbol ${required})
-    string(FIND "${symbols}" "${symbol}(" position)
-    if(position EQUAL -1)
-        message(FATAL_ERROR "${LIBRARY} does not export ${symbol}")
-    endif()
-endforeach()
-
-set(forbidden
+set(FORBIDDEN_SYMBOLS
     "vornelyun::"
     "platform::"
     "(anonymous namespace)"
     " Crypter::")
-foreach(pattern ${forbidden})
-    string(FIND "${symbols}" "${pattern}" position)
-    if(NOT position EQUAL -1)
-        string(SUBSTRING "${symbols}" ${position} 160 context)
-        message(FATAL_ERROR "${LIBRARY} exports an internal symbol matching '${pattern}': ${context}")
-    endif()
-endforeach()
-message(STATUS "exported symbols are limited to the public interface")
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/cmake/ExportedSymbolsCheck.cmake)

@@ -6,6 +6,11 @@
 // minimum-area rectangle into half-degree bins. The fullest bin wins (the one nearest to zero on
 // equal counts) and its angles, except those that are practically zero, are averaged.
 //
+// Excute does the binarisation and the smearing in one pass per row into a single framed work
+// image (no full-size binary image, no copy for the contour tracer), with a histogram and a
+// dilation that give the same images as OpenCV's Otsu threshold and dilate; Preprocess keeps the
+// separate binary and smeared images for callers of the steps.
+//
 // Two independent estimators are offered as static functions for the host: the mean angle of the
 // long Hough segments of a binary page, and the angle of the minimum-area rectangle of all ink.
 
@@ -16,8 +21,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
+#include "internal/FramedContourImage.h"
+#include "internal/HorizontalDilation.h"
 #include "internal/ImageChecks.h"
+#include "internal/OtsuThreshold.h"
 #include "internal/RectAngle.h"
 
 namespace {
@@ -31,6 +41,9 @@ constexpr float kSmearHalfWidthPx = 24.0f;
 
 // Nominal threshold handed to the Otsu binarisation; Otsu replaces it.
 constexpr double kNominalThreshold = 220.0;
+
+// Value of ink in the binary and smeared images.
+constexpr double kInkValue = 255.0;
 
 // A contour is skipped when its area is below this many square pixels (times scale) and its open
 // arc length is below a third of the page width.
@@ -71,6 +84,64 @@ int BinKey(float angle) {
 // behind bin 0.
 int KeyMagnitude(int key) { return std::abs(key); }
 
+// The bins of the vote (the class's AngleLevels).
+using AngleBins = std::map<int, std::vector<float>>;
+
+// Grey image of the page: the page itself for one channel (shared), else its blue-first grey.
+// False for channel counts without a grey weighting.
+bool MakeGrey(const cv::Mat& image, cv::Mat& grey) {
+    switch (image.channels()) {
+        case 1:
+            grey = image;  // shared, not copied
+            return true;
+        case 3:
+            cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+            return true;
+        case 4:
+            cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
+            return true;
+        default:
+            return false;
+    }
+}
+
+float PageScale(const cv::Mat& image) {
+    return static_cast<float>(std::max(image.rows, image.cols)) / kReferenceLongSide;
+}
+
+// Half width h of the (2h + 1) x 1 smearing kernel for a page scale.
+int SmearHalfWidth(float scale) { return static_cast<int>(RoundHalfAwayFromZero(scale * kSmearHalfWidthPx)); }
+
+// Votes every large enough contour (found on an image cols wide) into bins.
+void VoteContours(const std::vector<std::vector<cv::Point>>& contours, int cols, float scale,
+                  AngleBins& bins) {
+    const float minArea = kMinBarAreaPx2 * scale;
+    const int minLength = cols / kMinBarLengthDivisor;
+    std::vector<cv::Point> polygon;
+    for (const std::vector<cv::Point>& contour : contours) {
+        const double area = cv::contourArea(contour);
+        if (area < minArea && cv::arcLength(contour, false) < minLength) continue;
+
+        cv::approxPolyDP(contour, polygon, kPolygonTolerancePx, true);
+        const float angle = algorithm::FoldedRectAngle(cv::minAreaRect(polygon));
+        bins[BinKey(angle)].push_back(angle);
+    }
+}
+
+// The vote of a whole 8-bit grey page in one pass per row: each grey row is binarised at the
+// page's Otsu threshold (ink 255) and smeared straight into a framed work image, whose contours
+// are then traced in place. Same bins as Preprocess followed by GetAngleLevelFromBlock.
+void VoteGreyPage(const cv::Mat& grey, float scale, AngleBins& bins) {
+    const uchar threshold = static_cast<uchar>(algorithm::OtsuThreshold(grey));
+    algorithm::FramedContourImage smeared(grey.rows, grey.cols);
+    algorithm::HorizontalDilation smear(grey.cols, SmearHalfWidth(scale));
+    for (int y = 0; y < grey.rows; ++y) smear.DilateInkRow(grey.ptr<uchar>(y), threshold, smeared.Row(y));
+
+    std::vector<std::vector<cv::Point>> contours;
+    smeared.FindContours(contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    VoteContours(contours, grey.cols, scale, bins);
+}
+
 }  // namespace
 
 CImageAlgorithmDeskew::CImageAlgorithmDeskew() : scale(1.0f), skewAngle(0.0f) {}
@@ -85,12 +156,20 @@ bool CImageAlgorithmDeskew::ComputeSkewAngle(cv::Mat& image, float& angle) {
     if (algorithm::IsEmptyImage(image)) return false;
 
     cv::Mat grey;
-    cv::Mat binary;
-    cv::Mat smeared;
-    if (!Preprocess(image, grey, binary, smeared)) return false;
+    if (!MakeGrey(image, grey)) return false;
 
     AngleLevels angleLevels;
-    GetAngleLevelFromBlock(smeared, angleLevels);
+    if (grey.type() == CV_8UC1) {
+        scale = PageScale(image);
+        VoteGreyPage(grey, scale, angleLevels);
+    } else {
+        // Other depths are outside the contract; the separate steps pass them to OpenCV, which
+        // handles or refuses them.
+        cv::Mat binary;
+        cv::Mat smeared;
+        if (!Preprocess(image, grey, binary, smeared)) return false;
+        GetAngleLevelFromBlock(smeared, angleLevels);
+    }
     if (angleLevels.empty()) return false;
 
     ComputeSkewByAngleLevel(angleLevels, angle);
@@ -99,29 +178,23 @@ bool CImageAlgorithmDeskew::ComputeSkewAngle(cv::Mat& image, float& angle) {
 
 bool CImageAlgorithmDeskew::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& binary, cv::Mat& smeared) {
     if (algorithm::IsEmptyImage(image)) return false;
+    // No grey weighting is defined for other channel counts: preprocessing fails.
+    if (!MakeGrey(image, grey)) return false;
 
-    switch (image.channels()) {
-        case 1:
-            grey = image;  // shared, not copied
-            break;
-        case 3:
-            cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-            break;
-        case 4:
-            cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
-            break;
-        default:
-            // No grey weighting is defined for other channel counts: preprocessing fails.
-            return false;
+    scale = PageScale(image);
+    const int halfWidth = SmearHalfWidth(scale);
+
+    if (grey.type() == CV_8UC1) {
+        // Otsu threshold, inverted in the same pass: ink 255, paper 0.
+        const double threshold = algorithm::OtsuThreshold(grey);
+        cv::threshold(grey, binary, threshold, kInkValue, cv::THRESH_BINARY_INV);
+        // Smear each text line into a bar; beyond the border counts as empty.
+        algorithm::DilateHorizontally(binary, smeared, halfWidth);
+        return true;
     }
 
-    // Otsu threshold, inverted in the same pass: ink 255, paper 0.
-    cv::threshold(grey, binary, kNominalThreshold, 255.0, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-
-    scale = static_cast<float>(std::max(image.rows, image.cols)) / kReferenceLongSide;
-    const int halfWidth = static_cast<int>(RoundHalfAwayFromZero(scale * kSmearHalfWidthPx));
-
-    // Smear each text line into a bar. The constant border of dilate defaults to "empty".
+    cv::threshold(grey, binary, kNominalThreshold, kInkValue, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    // The constant border of dilate defaults to "empty".
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * halfWidth + 1, 1));
     cv::dilate(binary, smeared, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
     return true;
@@ -132,18 +205,7 @@ bool CImageAlgorithmDeskew::GetAngleLevelFromBlock(cv::Mat& smeared, AngleLevels
 
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(smeared, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
-
-    const float minArea = kMinBarAreaPx2 * scale;
-    const int minLength = smeared.cols / kMinBarLengthDivisor;
-    std::vector<cv::Point> polygon;
-    for (const std::vector<cv::Point>& contour : contours) {
-        const double area = cv::contourArea(contour);
-        if (area < minArea && cv::arcLength(contour, false) < minLength) continue;
-
-        cv::approxPolyDP(contour, polygon, kPolygonTolerancePx, true);
-        const float angle = algorithm::FoldedRectAngle(cv::minAreaRect(polygon));
-        angleLevels[BinKey(angle)].push_back(angle);
-    }
+    VoteContours(contours, smeared.cols, scale, angleLevels);
     return true;
 }
 

@@ -259,6 +259,31 @@ TEST(DeskewSmear, RowDilationEqualsOpenCvDilate) {
     }
 }
 
+TEST(DeskewSmear, InkNearRowEndsEqualsOpenCvDilate) {
+    // The passes run only over the reach of a row's ink; ink at either end, single samples and
+    // short rows against wide kernels test the limits of that reach.
+    cv::RNG rng(17);
+    for (int cols = 1; cols <= 70; ++cols) {
+        for (int halfWidth = 0; halfWidth <= 40; ++halfWidth) {
+            cv::Mat image(6, cols, CV_8UC1, cv::Scalar(0));
+            image.at<uchar>(0, cols - 1) = 255;
+            image.at<uchar>(1, 0) = 255;
+            image.at<uchar>(2, rng.uniform(0, cols)) = 200;
+            image.at<uchar>(3, 0) = 255;
+            image.at<uchar>(3, cols - 1) = 255;
+            for (int y = 4; y < 6; ++y) {
+                for (int k = 0; k < 3; ++k) image.at<uchar>(y, rng.uniform(0, cols)) = 255;
+            }
+            const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * halfWidth + 1, 1));
+            cv::Mat expected;
+            cv::dilate(image, expected, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+            cv::Mat dilated;
+            algorithm::DilateHorizontally(image, dilated, halfWidth);
+            ASSERT_TRUE(SameImage(dilated, expected)) << "cols " << cols << " h " << halfWidth;
+        }
+    }
+}
+
 TEST(DeskewSmear, DilationOfRegionOfInterestStaysInsideIt) {
     // Samples left and right of the region must not leak into it: the border is empty, as for
     // cv::dilate with BORDER_ISOLATED (without it OpenCV reads the parent image).

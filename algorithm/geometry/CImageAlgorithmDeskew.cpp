@@ -185,7 +185,7 @@ bool CImageAlgorithmDeskew::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& b
     const int halfWidth = SmearHalfWidth(scale);
 
     if (grey.type() == CV_8UC1) {
-        // Otsu threshold, inverted in the same pass: ink 255, paper 0.
+        // Otsu threshold (the level cv::threshold's THRESH_OTSU finds), inverted: ink 255, paper 0.
         const double threshold = algorithm::OtsuThreshold(grey);
         cv::threshold(grey, binary, threshold, kInkValue, cv::THRESH_BINARY_INV);
         // Smear each text line into a bar; beyond the border counts as empty.
@@ -193,6 +193,7 @@ bool CImageAlgorithmDeskew::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& b
         return true;
     }
 
+    // Other depths (outside the contract): OpenCV's own Otsu threshold and dilation.
     cv::threshold(grey, binary, kNominalThreshold, kInkValue, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
     // The constant border of dilate defaults to "empty".
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * halfWidth + 1, 1));

@@ -6,17 +6,18 @@
 // cv::findContours first copies its input into a new image one pixel larger on every side (an
 // empty frame, so that no contour touches the image border) and traces the copy. For a private
 // work image that copy, and the fresh page-sized allocation behind it, is avoidable: the work
-// image is written straight into the inside of a framed buffer and the tracer of the OpenCV
-// releases that cv::findContours is built on runs on the buffer itself. The contours are the same
-// points in the same order as cv::findContours gives for the inside.
+// image is written straight into the inside of a framed buffer, and the tracer that
+// cv::findContours itself calls after its copy (OpenCV's C contour scanner) runs on the buffer in
+// place. The contours are the same points in the same order as cv::findContours gives for the
+// inside; the deskew equivalence tests check this against the OpenCV the build uses.
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <vector>
 
-// The C tracer is the one under cv::findContours up to the 4.8 series; later releases trace
-// with another implementation, so there the framed image falls back to cv::findContours.
+// In the 4.x releases up to 4.8 cv::findContours is a wrapper of the C tracer; later releases
+// trace with another implementation, so there the framed image falls back to cv::findContours.
 #if CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR <= 8
 #define ALGORITHM_FRAMED_CONTOURS_IN_PLACE 1
 #include <opencv2/core/core_c.h>

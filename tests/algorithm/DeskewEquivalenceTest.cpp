@@ -433,4 +433,14 @@ TEST(DeskewEquivalence, ExcuteAngleEqualsOpenCvRoute) {
     }
 }
 
+TEST(DeskewEquivalence, OtherDepthsKeepOpenCvBehaviour) {
+    // A 16-bit page is outside the contract: it takes OpenCV's own route, whose contour tracer
+    // refuses it, and that error reaches the caller as before.
+    cv::Mat page(300, 400, CV_16UC1, cv::Scalar(60000));
+    page(cv::Rect(10, 100, 300, 20)).setTo(0);
+    CImageAlgorithmDeskew deskew;
+    EXPECT_THROW(deskew.Excute(page), cv::Exception);
+    EXPECT_EQ(deskew.GetSkewAngle(), 0.0f);
+}
+
 }  // namespace

@@ -94,14 +94,14 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
         }
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const auto spec = Options().find(name);
+        const auto known = Options().find(name);
         bool allowed = false;
-        if (spec != Options().end()) {
-            for (Action action : spec->second.actions) allowed = allowed || action == line.action;
+        if (known != Options().end()) {
+            for (Action action : known->second.actions) allowed = allowed || action == line.action;
         }
         if (!allowed) throw UsageError("unknown option " + name + " for " + command);
         std::string value;
-        if (spec->second.takesValue) {
+        if (known->second.takesValue) {
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
             } else if (i + 1 < arguments.size()) {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <curlpp/Easy.hpp>
 #include <curlpp/Exception.hpp>
 #include <curlpp/Infos.hpp>
@@ -167,8 +168,10 @@ void CYunRequest::RedirectSinks(curlpp::Easy& request, std::ostream* bodySink, s
         if (bodySink) {
             request.setOpt(curlpp::options::WriteStream(bodySink));
         } else {
+            // libcurl's own default: fwrite to standard output. A null write target would make
+            // that fwrite crash on the next perform.
             curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, static_cast<curl_write_callback>(nullptr));
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+            curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(stdout));
         }
         if (headerSink) {
             request.setOpt(

@@ -1,6 +1,7 @@
 // The request layer: buffer growth, request shape, proxy, time limits, refused header values.
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <curlpp/Easy.hpp>
 #include <curlpp/Options.hpp>
 #include <sstream>
@@ -264,4 +265,24 @@ TEST_F(YunRequestTest, RedirectBodyHeaderWithNullHeaderSinkDetachesTheOldOne) {
     EXPECT_EQ(firstBody.str(), "ok");
     EXPECT_EQ(secondBody.str(), "ok");
     EXPECT_EQ(headers.str(), "");
+}
+
+// Regression: a null body sink used to set a null write target beside libcurl's default write
+// function, so the caller's next perform crashed instead of writing the body to standard output
+// as a freshly made handle does.
+TEST_F(YunRequestTest, RedirectBodyHeaderWithNullBodySinkRestoresStandardOutput) {
+    std::ostringstream firstBody;
+    curlpp::Easy request;
+    request.setOpt(curlpp::options::Url(platform::WideToUtf8(server.BaseUrl()) + "/p"));
+    RedirectBodyHeader(request, &firstBody, nullptr);
+    request.perform();
+    ASSERT_EQ(firstBody.str(), "ok");
+
+    server.Answer({200, std::string("to standard output")});
+    EXPECT_EQ(RedirectBodyHeader(request, nullptr, nullptr), 0);
+    testing::internal::CaptureStdout();
+    request.perform();
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "to standard output");
+    EXPECT_EQ(firstBody.str(), "ok");
 }

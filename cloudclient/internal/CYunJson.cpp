@@ -1,6 +1,7 @@
 #include "internal/CYunJson.h"
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
 
@@ -19,7 +20,13 @@ bool CYunJson::Parse(const std::wstring& text, Json::Value& root) {
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
     std::string errors;
-    if (!reader->parse(narrow.data(), narrow.data() + narrow.size(), &parsed, &errors)) return false;
+    try {
+        if (!reader->parse(narrow.data(), narrow.data() + narrow.size(), &parsed, &errors)) return false;
+    } catch (const std::exception&) {
+        // The reader throws instead of failing for some bodies (nesting deeper than its stack
+        // limit); for the caller that is a body that is not JSON like any other.
+        return false;
+    }
     root = std::move(parsed);
     return true;
 }

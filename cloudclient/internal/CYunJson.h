@@ -12,7 +12,8 @@ namespace vornelyun {
 class CYunJson {
 public:
     // Parses a decoded body: converted to the narrow code page, then read as one JSON document
-    // (comments allowed, any JSON value as the top level). False when it is not JSON.
+    // (comments allowed, any JSON value as the top level). False when it is not JSON; never
+    // throws.
     static bool Parse(const std::wstring& text, Json::Value& root);
 
     // A JSON text member. Absent or null gives an empty text.

@@ -178,3 +178,18 @@ TEST_F(AccountServiceTest, SetUsernameAndSetPasswordChangeNothing) {
     EXPECT_EQ(copy.GetServer(), server.BaseUrl());
     EXPECT_EQ(copy.GetToken(), L"tok-a");
 }
+
+// Regression: an answer nested deeper than the JSON reader's stack limit made the reader throw,
+// and the exception used to leave GetAccountInfo instead of the result 700.
+TEST_F(AccountServiceTest, NestingBeyondTheReadersLimitGives700InsteadOfThrowing) {
+    server.Answer({200, std::string(5000, '{') + std::string(5000, '}')});
+    server.Answer({200, "{\"username\": " + std::string(5000, '[') + std::string(5000, ']') + "}"});
+    for (int i = 0; i < 2; ++i) {
+        YunAccountInfo info = kUntouched;
+        int returned = -1;
+        EXPECT_NO_THROW(returned = service.GetAccountInfo(info));
+        EXPECT_EQ(returned, 700);
+        ExpectUnchanged(info, "deep nesting");
+        EXPECT_EQ(service.GetLastResponseCode(), 200);
+    }
+}

@@ -1,6 +1,8 @@
 // The service base (last response code and message) and the result envelope.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "VornelYunInterface.h"
 #include "platform/TextCodec.h"
 
@@ -110,4 +112,23 @@ TEST(YunResultMsg, ConstructedFromTextThatIsNotJsonKeepsTheDefaults) {
         EXPECT_EQ(m->httpStatus, 902);
         EXPECT_EQ(m->context, L"full");
     }
+}
+
+// Regression: the JSON reader throws (rather than failing) for nesting deeper than its stack
+// limit, and that exception used to leave DeSerilize and the constructor from text.
+TEST(YunResultMsg, NestingBeyondTheReadersLimitGives700InsteadOfThrowing) {
+    const std::wstring deep = std::wstring(5000, L'[') + std::wstring(5000, L']');
+    YunResultMsg message(L"{\"result\": true, \"httpStatus\": 201, \"context\": \"before\"}");
+    int returned = -1;
+    EXPECT_NO_THROW(returned = message.DeSerilize(deep));
+    EXPECT_EQ(returned, 700);
+    EXPECT_EQ(message.result, 1);
+    EXPECT_EQ(message.httpStatus, 201);
+    EXPECT_EQ(message.context, L"before");
+
+    std::unique_ptr<YunResultMsg> constructed;
+    EXPECT_NO_THROW(constructed = std::make_unique<YunResultMsg>(deep));
+    ASSERT_TRUE(constructed);
+    EXPECT_EQ(constructed->result, 2);
+    EXPECT_EQ(constructed->httpStatus, 0);
 }

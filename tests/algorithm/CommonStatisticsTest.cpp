@@ -549,3 +549,102 @@ TEST(CommonStatisticsSsim, EightBitProductsStayEightBit) {
                        CImageAlgorithmCommon::SSIM(largeFloatA, largeFloatB, map, 4)),
               1e-3);
 }
+
+namespace {
+
+// Index of a sample mirrored about the edge without repeating the edge sample (... 2 1 | 0 1 2 ...).
+int Mirrored(int index, int length) {
+    if (length == 1) return 0;
+    while (index < 0 || index >= length) index = index < 0 ? -index : 2 * (length - 1) - index;
+    return index;
+}
+
+// The similarity map written out sample by sample in double precision: window means with mirrored
+// borders, (co)variances with the unbiased correction N / (N - 1) (or without it), then the index.
+// Odd windows only, so that the window is centred on its sample without a convention for the middle.
+cv::Mat DirectSsimMap(const cv::Mat& a, const cv::Mat& b, int window, double c1, double c2,
+                      bool unbiased = true) {
+    const int radius = window / 2;
+    const double n = static_cast<double>(window) * window;
+    const double correction = unbiased ? n / (n - 1.0) : 1.0;
+    cv::Mat map(a.size(), CV_64F);
+    for (int y = 0; y < a.rows; ++y) {
+        for (int x = 0; x < a.cols; ++x) {
+            double sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
+            for (int dy = -radius; dy <= radius; ++dy) {
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int yy = Mirrored(y + dy, a.rows);
+                    const int xx = Mirrored(x + dx, a.cols);
+                    const double va = a.at<float>(yy, xx);
+                    const double vb = b.at<float>(yy, xx);
+                    sa += va;
+                    sb += vb;
+                    saa += va * va;
+                    sbb += vb * vb;
+                    sab += va * vb;
+                }
+            }
+            const double muA = sa / n, muB = sb / n;
+            const double varA = correction * (saa / n - muA * muA);
+            const double varB = correction * (sbb / n - muB * muB);
+            const double cov = correction * (sab / n - muA * muB);
+            map.at<double>(y, x) =
+                ((2 * muA * muB + c1) * (2 * cov + c2)) / ((muA * muA + muB * muB + c1) * (varA + varB + c2));
+        }
+    }
+    return map;
+}
+
+}  // namespace
+
+// Flat images and an image against itself cannot tell whether the variances carry the unbiased
+// correction or how the window meets the image border. Gently varying images whose variance is of
+// the order of C2, compared with the index computed sample by sample, pin both: without the
+// correction, or with a border that repeats the edge sample, the index moves by far more than the
+// tolerance.
+TEST(CommonStatisticsSsim, EqualsTheIndexComputedSampleBySample) {
+    cv::RNG rng(31);
+    cv::Mat a(9, 13, CV_32FC1), noise(9, 13, CV_32FC1);
+    rng.fill(a, cv::RNG::UNIFORM, 96.0, 104.0);
+    rng.fill(noise, cv::RNG::UNIFORM, -3.0, 3.0);
+    cv::Mat b = a + noise + 2.0;
+    const double c1 = (0.01 * 255.0) * (0.01 * 255.0);
+    const double c2 = (0.03 * 255.0) * (0.03 * 255.0);
+    for (int window : {3, 5}) {
+        const cv::Mat expected = DirectSsimMap(a, b, window, c1, c2);
+        cv::Mat map;
+        const double index = CImageAlgorithmCommon::SSIM(a, b, map, window, 0.01f, 0.03f, 255.0f);
+        EXPECT_NEAR(index, cv::mean(expected)[0], 1e-4) << "window " << window;
+
+        // The sensitivity the tolerance relies on: the uncorrected index is well away.
+        const cv::Mat uncorrected = DirectSsimMap(a, b, window, c1, c2, false);
+        ASSERT_GT(std::abs(cv::mean(uncorrected)[0] - cv::mean(expected)[0]), 1e-3) << "window " << window;
+
+        cv::Mat expectedMap;
+        expected.convertTo(expectedMap, CV_8U, 255.0);
+        ASSERT_EQ(map.type(), CV_8UC1);
+        cv::Mat difference;
+        cv::absdiff(map, expectedMap, difference);
+        double largest = 0.0;
+        cv::minMaxLoc(difference, nullptr, &largest);
+        EXPECT_LE(largest, 1.0) << "window " << window << ": map differs beyond rounding";
+    }
+}
+
+// The crop bounds round(0.1 W) and round(0.9 W) are rounded half to even: on a 45 x 45 page they
+// are 4.5 -> 4 and 40.5 -> 40, so the crop spans columns (and rows) 4 .. 39. A vertical line in
+// column 4 is inside the crop and makes every crop row an ink row (true by the share rules); a
+// line in column 40 is outside it and leaves the crop blank (false). Rounding half away from zero
+// (5 .. 40) would give the opposite answers.
+TEST(CommonStatisticsTextVertical, CropBoundsRoundHalfToEven) {
+    struct Case {
+        int lineColumn;
+        bool expected;
+    };
+    for (const Case& c : {Case{4, true}, Case{40, false}, Case{39, true}, Case{3, false}}) {
+        cv::Mat page = Grey(45, 45, 255);
+        page.col(c.lineColumn).setTo(0);
+        EXPECT_EQ(CImageAlgorithmCommon::IsImageTextVertical(page), c.expected)
+            << "line in column " << c.lineColumn;
+    }
+}

@@ -253,6 +253,40 @@ TEST(CommonGeometryRotate, ExpandKeepsTheWholePageOnWhite) {
     }
 }
 
+TEST(CommonGeometryRotate, TurnsAboutTheIntegerHalvesOfTheWorkingImage) {
+    // The centre is (cols / 2, rows / 2) in integer halves. A half turn sends a single dot at
+    // (x, y) exactly to (2 cx - x, 2 cy - y) with nearest-neighbour sampling of a binary page: on
+    // an 11 x 7 page (centre (5, 3)) the dot at (1, 2) lands on (9, 4); a centre of (5.5, 3.5)
+    // would put it on (10, 5). With expand the 15 x 15 working square (pads of 2 columns and 4
+    // rows, centre (7, 7)) is cut back to 11 x 7 at (2, 4): the dot lands on (9, 4) again.
+    cv::Mat page(7, 11, CV_8UC1, cv::Scalar(255));
+    page.at<uchar>(2, 1) = 0;
+    for (bool expand : {false, true}) {
+        const cv::Mat result = CImageAlgorithmCommon::RotateImage(page, 180.0f, expand);
+        ASSERT_EQ(result.size(), page.size()) << "expand " << expand;
+        std::vector<cv::Point> ink;
+        cv::findNonZero(result == 0, ink);
+        ASSERT_EQ(ink.size(), 1u) << "expand " << expand;
+        EXPECT_EQ(ink[0], cv::Point(9, 4)) << "expand " << expand;
+    }
+}
+
+TEST(CommonGeometryRotate, ExpandPadsByReplicatingThePageEdge) {
+    // Before the turn the page is padded into the working square with copies of its edge
+    // pixels, and only the corners the turn uncovers are white. At 10 degrees the cut-out W' x H'
+    // lies wholly inside the turned working square, so a uniform grey page stays uniform; a
+    // white padding would show as white corners.
+    const cv::Mat page(60, 80, CV_8UC1, cv::Scalar(100));
+    const cv::Mat result = CImageAlgorithmCommon::RotateImage(page, 10.0f, true);
+    ASSERT_EQ(result.size(), cv::Size(89, 72));
+    EXPECT_EQ(cv::countNonZero(result != 100), 0);
+
+    // Without expand nothing is padded: the uncovered corners are white.
+    const cv::Mat unexpanded = CImageAlgorithmCommon::RotateImage(page, 10.0f, false);
+    EXPECT_EQ(unexpanded.at<uchar>(0, 0), 255);
+    EXPECT_EQ(unexpanded.at<uchar>(30, 40), 100);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TranslateImage
 // ---------------------------------------------------------------------------------------------

@@ -52,15 +52,16 @@ TEST(DeskewByLines, LeavesInputUntouched) {
     EXPECT_EQ(cv::norm(page, before, cv::NORM_INF), 0.0);
 }
 
-// Grey page with one filled rectangle turned by tilt degrees (positive: descends to the right).
-cv::Mat TiltedBlockPage(double tilt) {
+// Grey page with one filled rectangle of grey level `level` turned by tilt degrees (positive:
+// descends to the right).
+cv::Mat TiltedBlockPage(double tilt, int level = 40) {
     cv::Mat page = WhitePage();
     const cv::RotatedRect block(cv::Point2f(1240, 1750), cv::Size2f(1400, 700), static_cast<float>(tilt));
     cv::Point2f corners[4];
     block.points(corners);
     std::vector<cv::Point> polygon;
     for (const cv::Point2f& p : corners) polygon.emplace_back(cvRound(p.x), cvRound(p.y));
-    cv::fillConvexPoly(page, polygon, cv::Scalar(40), cv::LINE_AA);
+    cv::fillConvexPoly(page, polygon, cv::Scalar(level), cv::LINE_AA);
     return page;
 }
 
@@ -83,6 +84,15 @@ TEST(DeskewByRect, NoInkGivesZero) {
 
     cv::Mat empty;
     EXPECT_EQ(CImageAlgorithmDeskew::CalcSkewAngleByRect(empty), 0.0f);
+}
+
+TEST(DeskewByRect, InkIsTwoHundredOrDarker) {
+    // Samples above 200 are paper: a block at exactly 200 is ink and gives its tilt, one at 201
+    // is paper and leaves no ink (0).
+    cv::Mat atLimit = TiltedBlockPage(3.0, 200);
+    EXPECT_NEAR(CImageAlgorithmDeskew::CalcSkewAngleByRect(atLimit), 3.0, 0.1);
+    cv::Mat aboveLimit = TiltedBlockPage(3.0, 201);
+    EXPECT_EQ(CImageAlgorithmDeskew::CalcSkewAngleByRect(aboveLimit), 0.0f);
 }
 
 TEST(DeskewByRect, AxisAlignedInkGivesZero) {

@@ -249,6 +249,25 @@ TEST(DeskewPreprocess, ScaleAndSmearFollowPageSize) {
     }
 }
 
+TEST(DeskewPreprocess, RunsThatCannotStartLeaveScaleAlone) {
+    // An empty image stops the run before anything is set, and so does a channel count without
+    // a grey weighting: scale keeps the value of the last page (here the constructor's 1.0 and
+    // then a half-size page's 0.5).
+    DeskewProbe probe;
+    cv::Mat empty;
+    cv::Mat twoChannels(400, 400, CV_8UC2, cv::Scalar(255, 255));
+    EXPECT_FALSE(probe.Excute(empty));
+    EXPECT_FALSE(probe.Excute(twoChannels));
+    EXPECT_EQ(probe.Scale(), 1.0f);
+
+    cv::Mat halfPage(1754, 1240, CV_8UC1, cv::Scalar(255));
+    probe.Excute(halfPage);
+    ASSERT_EQ(probe.Scale(), 0.5f);
+    EXPECT_FALSE(probe.Excute(empty));
+    EXPECT_FALSE(probe.Excute(twoChannels));
+    EXPECT_EQ(probe.Scale(), 0.5f);
+}
+
 TEST(DeskewPreprocess, ColourUsesBlueFirstWeighting) {
     // Pure blue (B = 255) weighs 0.114 x 255 = 29 with the blue-first weighting, but 76 with the
     // red-first one; pure red the other way round.

@@ -89,6 +89,18 @@ TEST(CommonGeometryRotate, EmptyImageGivesEmptyImage) {
     EXPECT_TRUE(CImageAlgorithmCommon::RotateImage(cv::Mat(0, 10, CV_8UC1), 30.0f, true).empty());
 }
 
+TEST(CommonGeometryRotate, NonFiniteAngleGivesEmptyImage) {
+    // No rotation matrix and no turned extent exist for such an angle (the extent would be a
+    // conversion of NaN to int): it is answered like bad input.
+    const cv::Mat page = PatternImage(30, 40);
+    for (float angle : {std::nanf(""), INFINITY, -INFINITY}) {
+        for (bool expand : {false, true}) {
+            EXPECT_TRUE(CImageAlgorithmCommon::RotateImage(page, angle, expand).empty())
+                << "angle " << angle << " expand " << expand;
+        }
+    }
+}
+
 TEST(CommonGeometryRotate, ZeroDegreesWithoutExpandIsAnEqualCopy) {
     for (int type : {CV_8UC1, CV_8UC3}) {
         const cv::Mat input = PatternImage(120, 170, type);

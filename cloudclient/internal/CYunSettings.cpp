@@ -1,5 +1,6 @@
 #include "internal/CYunSettings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -88,7 +89,8 @@ CYunSettings CYunSettings::Parse(const std::string& fileText, const EnvironmentL
     s.rsaModulusHex = text("account_rsa_modulus");
     s.rsaExponentHex = text("account_rsa_exponent");
     s.caBundle = text("ca_bundle");
-    s.connectTimeoutSeconds = PositiveSeconds(text("connect_timeout"), kDefaultConnectTimeoutSeconds);
+    s.connectTimeoutSeconds = std::min(
+        PositiveSeconds(text("connect_timeout"), kDefaultConnectTimeoutSeconds), kMaxConnectTimeoutSeconds);
     s.lowSpeedTimeSeconds = PositiveSeconds(text("low_speed_time"), kDefaultLowSpeedTimeSeconds);
     return s;
 }

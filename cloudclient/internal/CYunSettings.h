@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -15,13 +16,17 @@ namespace vornelyun {
 //  3. Nothing secret is built in: without account_rsa_modulus/account_rsa_exponent there is no
 //     key and a login is refused before any exchange.
 //  4. connect_timeout and low_speed_time must be whole seconds above 0; any other value keeps
-//     the default, so no setting can leave an exchange waiting forever.
+//     the default, so no setting can leave an exchange waiting forever. A connect timeout above
+//     kMaxConnectTimeoutSeconds is reduced to it.
 class CYunSettings {
 public:
     static constexpr const char* kFileName = "VornelYunInterface.conf";
     static constexpr const char* kFileVariable = "VORNELYUN_SETTINGS";
     static constexpr const wchar_t* kDefaultServer = L"http://127.0.0.1:8080";
     static constexpr long kDefaultConnectTimeoutSeconds = 30;
+    // Longest connect timeout libcurl accepts (it keeps milliseconds in an int, about 24.8 days);
+    // a longer setting is reduced to it rather than making libcurl refuse every exchange.
+    static constexpr long kMaxConnectTimeoutSeconds = INT_MAX / 1000;
     static constexpr long kDefaultLowSpeedTimeSeconds = 60;
     // An exchange slower than this for low_speed_time seconds is aborted (bytes per second).
     static constexpr long kLowSpeedLimitBytesPerSecond = 1;

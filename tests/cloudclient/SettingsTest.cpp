@@ -104,3 +104,14 @@ TEST(CYunSettings, SampleFileBesideTheTestsHasLocalServersAndNoKey) {
     EXPECT_EQ(s.connectTimeoutSeconds, 30);
     EXPECT_EQ(s.lowSpeedTimeSeconds, 60);
 }
+
+// Regression: libcurl refuses a connect timeout above INT_MAX milliseconds, and such a setting used
+// to be passed on, so every exchange of the process failed before it started.
+TEST(CYunSettings, ConnectTimeoutBeyondLibcurlsRangeIsReducedToItsLongest) {
+    const CYunSettings s =
+        CYunSettings::Parse("connect_timeout = 3000000\nlow_speed_time = 3000000\n", FakeEnvironment({}));
+    EXPECT_EQ(s.connectTimeoutSeconds, 2147483);
+    EXPECT_EQ(s.lowSpeedTimeSeconds, 3000000);  // libcurl takes any length here
+    EXPECT_EQ(CYunSettings::Parse("connect_timeout = 2147483\n", FakeEnvironment({})).connectTimeoutSeconds,
+              2147483);
+}

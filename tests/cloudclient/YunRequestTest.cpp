@@ -286,3 +286,13 @@ TEST_F(YunRequestTest, RedirectBodyHeaderWithNullBodySinkRestoresStandardOutput)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "to standard output");
     EXPECT_EQ(firstBody.str(), "ok");
 }
+
+// Regression: a connect timeout above libcurl's range made libcurl refuse the option, and every
+// exchange then failed as a transport failure without reaching the server.
+TEST_F(YunRequestTest, VeryLongConnectTimeoutStillLetsExchangesRun) {
+    env.Set("VORNELYUN_CONNECT_TIMEOUT", "3000000");
+    const CYunExchange exchange = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    ASSERT_FALSE(exchange.TransportFailed()) << exchange.errorText;
+    EXPECT_EQ(exchange.status, 200);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}

@@ -132,6 +132,25 @@ TEST_F(EndToEndTest, LoginTokenCheckAndAccountRecord) {
     EXPECT_EQ(account.GetLastResponseCode(), 200);
 }
 
+// A password past one RSA piece (117 bytes) travels as two blocks; the drive's own private key
+// must turn the library's two blocks back into the whole password.
+TEST_F(EndToEndTest, PasswordOfTwoBlocksIsDecryptedByTheDrive) {
+    // 112 ASCII bytes and 密码 (6 bytes of UTF-8): 118 bytes
+    const std::string password = std::string(112, 'p') + "\xe5\xaf\x86\xe7\xa0\x81";
+    const std::wstring passwordWide = std::wstring(112, L'p') + L"\u5bc6\u7801";
+    ASSERT_EQ(password.size(), 118u);
+    const auto add = YundriveProcess::Run(YUNDRIVE_PROGRAM, {"adduser", drive.string(), "bob"},
+                                          password + "\n", log.string(), kCommandTimeoutSeconds);
+    ASSERT_EQ(add.exitCode, 0) << add.output << ReadFile(log);
+
+    VornelYunOS os(server->BaseUrl());
+    EXPECT_EQ(os.Login(L"bob", passwordWide, L"pc"), 0);
+    EXPECT_TRUE(os.ConnectToServer());
+    // The same text without its last character (one block) is not the password.
+    VornelYunOS prefix(server->BaseUrl());
+    EXPECT_EQ(prefix.Login(L"bob", std::wstring(112, L'p') + L"\u5bc6", L"pc"), 401);
+}
+
 TEST_F(EndToEndTest, WrongPasswordOrUnknownUserGetsTheServersStatusAndNoToken) {
     VornelYunOS os(server->BaseUrl());
     EXPECT_EQ(os.Login(kUserWide, L"not the password", L"pc"), 401);

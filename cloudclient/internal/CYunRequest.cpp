@@ -19,6 +19,9 @@
 namespace vornelyun {
 namespace {
 
+// Schemes an exchange may use, for the server and after no redirect (redirects are not followed).
+constexpr const char* kAllowedProtocols = "http,https";
+
 bool& LibraryInitializedFlag() {
     static bool initialized = false;
     return initialized;
@@ -75,6 +78,9 @@ CYunExchange CYunRequest::Perform() {
         request.setOpt(curlpp::options::Url(url_));
         request.setOpt(curlpp::options::NoSignal(true));
         request.setOpt(curlpp::options::FollowLocation(false));
+        // The drive speaks HTTP only: a server setting with another scheme (file://, ftp://, ...)
+        // would "complete" with status 0 and read as success, so it fails as a transport error.
+        curl_easy_setopt(request.getHandle(), CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
         if (!headerLines_.empty())
             request.setOpt(curlpp::options::HttpHeader(
                 std::list<std::string>(headerLines_.begin(), headerLines_.end())));

@@ -65,7 +65,11 @@ const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
 
 CYunSettings CYunSettings::Parse(const std::string& fileText, const EnvironmentLookup& environment) {
     std::map<std::string, std::string> values;
-    std::istringstream lines(fileText);
+    // Editors on other systems may start a UTF-8 file with a byte-order mark; it is not part of
+    // the first key.
+    static const std::string kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+    const bool hasMark = fileText.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0;
+    std::istringstream lines(hasMark ? fileText.substr(kUtf8ByteOrderMark.size()) : fileText);
     std::string line;
     while (std::getline(lines, line)) {
         const std::string trimmed = Trim(line);

@@ -56,6 +56,13 @@ TEST(CYunSettings, FileLinesAreTrimmedCommentsAndUnknownKeysIgnored) {
     EXPECT_EQ(s.lowSpeedTimeSeconds, 9);
 }
 
+// A file saved with a UTF-8 byte-order mark used to lose its first key.
+TEST(CYunSettings, ByteOrderMarkDoesNotHideTheFirstKey) {
+    const CYunSettings s =
+        CYunSettings::Parse("\xEF\xBB\xBFstorage_server = http://files.test\n", FakeEnvironment({}));
+    EXPECT_EQ(s.storageServer, L"http://files.test");
+}
+
 TEST(CYunSettings, EnvironmentWinsOverTheFile) {
     const std::string file = "storage_server = http://file.test\nconnect_timeout = 7\n";
     const CYunSettings s =

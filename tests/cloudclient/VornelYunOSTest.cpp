@@ -203,6 +203,15 @@ TEST_F(VornelYunOSTest, ConnectToServerTransportFailureIsFalseAndKeepsHttpCode) 
     EXPECT_EQ(offline.GetHttpCode(), 0);
 }
 
+// Regression: a file:// server setting completed with status 0, and the token check of such a
+// "server" must not pass.
+TEST_F(VornelYunOSTest, NonHttpServerIsATransportFailure) {
+    VornelYunOS os(L"file:///etc");
+    os.SetAccessToken(L"t", L"pc");
+    EXPECT_FALSE(os.ConnectToServer());
+    EXPECT_EQ(os.GetHttpCode(), 0);
+}
+
 TEST_F(VornelYunOSTest, LineBreaksInHeaderTextsAreRefusedWithoutAnyRequest) {
     const std::wstring hostile = L"x\r\nX-Injected: 1";
     VornelYunOS os(server.BaseUrl());

@@ -139,6 +139,17 @@ TEST_F(YunRequestTest, RefusedConnectionIsATransportFailureWithLibcurlsText) {
     EXPECT_EQ(exchange.status, 0);
 }
 
+// A file:// server used to "complete" with status 0, which the operations read as success.
+TEST_F(YunRequestTest, SchemesOtherThanHttpFailAsTransportErrors) {
+    const std::wstring urls[] = {L"file:///etc/hostname", L"ftp://127.0.0.1:1/p", L"dict://127.0.0.1:1/p"};
+    for (const auto& url : urls) {
+        const CYunExchange exchange = CYunRequest(url).Perform();
+        EXPECT_TRUE(exchange.TransportFailed()) << std::string(url.begin(), url.end());
+        EXPECT_EQ(exchange.curlCode, CURLE_UNSUPPORTED_PROTOCOL);
+        EXPECT_EQ(exchange.status, 0);
+    }
+}
+
 TEST_F(YunRequestTest, HeaderValuesWithLineBreaksAreRefusedBeforeAnyExchange) {
     const std::wstring values[] = {L"a\r\nX-Injected: 1", L"a\nb", L"a\rb", std::wstring(L"a\0b", 3)};
     for (const auto& value : values) {

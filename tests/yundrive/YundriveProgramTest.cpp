@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +27,11 @@ using test::ClientCrypter;
 using test::ProgramRun;
 using test::ServerProcess;
 using test::TempFolder;
+
+// True when text is exactly `digits` lowercase hexadecimal digits.
+bool IsLowerHex(const std::string& text, size_t digits) {
+    return text.size() == digits && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 constexpr char kLoginPath[] = "/openapi/accountService/getTokenByUser";
 constexpr char kUserPath[] = "/openapi/account/userService";
@@ -123,9 +127,12 @@ TEST(YundriveInitTest, PrintsExactlyTheTwoSettingsLinesAndRefusesASecondInit) {
     const std::string data = folder / "drive";
     const auto first = ProgramRun::Run({"init", data});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    EXPECT_TRUE(std::regex_match(
-        first.out, std::regex("account_rsa_modulus = [0-9a-f]{256}\naccount_rsa_exponent = 010001\n")))
-        << first.out;
+    const std::string modulusPrefix = "account_rsa_modulus = ";
+    const std::string exponentLine = "\naccount_rsa_exponent = 010001\n";
+    ASSERT_EQ(first.out.size(), modulusPrefix.size() + 256 + exponentLine.size()) << first.out;
+    EXPECT_EQ(first.out.substr(0, modulusPrefix.size()), modulusPrefix);
+    EXPECT_TRUE(IsLowerHex(first.out.substr(modulusPrefix.size(), 256), 256)) << first.out;
+    EXPECT_EQ(first.out.substr(modulusPrefix.size() + 256), exponentLine);
 
     struct stat info {};
     ASSERT_EQ(stat(data.c_str(), &info), 0);
@@ -220,7 +227,7 @@ TEST_F(YundriveServeTest, LoginGivesATokenForTheRightPasswordOnly) {
     const auto good = LoginWith(server_->Port(), "alice", kAlicePassword);
     ASSERT_TRUE(good);
     EXPECT_EQ(good->status, 200);
-    EXPECT_TRUE(std::regex_match(good->body, std::regex("[0-9a-f]{64}"))) << good->body;
+    EXPECT_TRUE(IsLowerHex(good->body, 64)) << good->body;
     EXPECT_TRUE(Contains(good->get_header_value("Content-Type"), "text/plain"));
 
     const auto again = LoginWith(server_->Port(), "alice", kAlicePassword);

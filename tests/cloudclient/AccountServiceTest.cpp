@@ -62,10 +62,7 @@ TEST_F(AccountServiceTest, RequestsTheRecordWithTokenAndComputerName) {
     const auto request = server.Requests().at(0);
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, "/openapi/account/userService");
-    std::vector<std::string> ours;
-    for (const auto& [name, value] : request.headers)
-        if (name == "Authorization" || name == "x-openapi-computername") ours.push_back(name + ": " + value);
-    EXPECT_EQ(ours,
+    EXPECT_EQ(ServiceHeaderLines(request),
               (std::vector<std::string>{"Authorization: Bearer tok-a", "x-openapi-computername: pc-a"}));
 }
 

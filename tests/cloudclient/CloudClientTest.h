@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ScopedEnvironment.h"
+#include "ScriptedHttpServer.h"
 #include "TestRsaKey.h"
 #include "internal/CYunNetworkState.h"
 #include "internal/CYunRequest.h"
@@ -40,6 +42,16 @@ protected:
     // A clock the test moves by hand.
     void UseManualClock() {
         platform::SetClockForTesting([this] { return now; });
+    }
+
+    // The service headers of a recorded request ("Authorization" and "x-openapi-computername"),
+    // as "name: value" lines in the order sent.
+    static std::vector<std::string> ServiceHeaderLines(const ScriptedHttpServer::Request& request) {
+        std::vector<std::string> lines;
+        for (const auto& [name, value] : request.headers)
+            if (name == "Authorization" || name == "x-openapi-computername")
+                lines.push_back(name + ": " + value);
+        return lines;
     }
 
     static std::wstring Url(const std::wstring& base, const std::wstring& path) { return base + L"/" + path; }

@@ -175,10 +175,7 @@ TEST_F(VornelYunOSTest, ConnectToServerSendsTheTokenAndComputerNameAndKeepsTheSt
     const auto request = LastRequest();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, "/openapi/account/userService");
-    std::vector<std::string> ours;
-    for (const auto& [name, value] : request.headers)
-        if (name == "Authorization" || name == "x-openapi-computername") ours.push_back(name + ": " + value);
-    EXPECT_EQ(ours,
+    EXPECT_EQ(ServiceHeaderLines(request),
               (std::vector<std::string>{"Authorization: Bearer tok-9", "x-openapi-computername: pc-9"}));
 
     EXPECT_FALSE(os.ConnectToServer());

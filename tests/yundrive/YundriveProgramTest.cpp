@@ -92,6 +92,18 @@ protected:
     static std::string Data() { return *folder_ / "data"; }
     static std::string Log() { return test::ReadFileBytes(*folder_ / "serve.log"); }
 
+    // The log written after `before`, once it holds at least `lines` lines or 5 s have passed:
+    // the server writes a request's line after it has sent the answer, so the client may see the
+    // answer first.
+    static std::string LogLinesAfter(const std::string& before, int lines) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            std::string added = Log().substr(before.size());
+            if (Count(added, "\n") >= lines || std::chrono::steady_clock::now() > deadline) return added;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     static httplib::Result Login(int port, const std::string& user, const std::string& passwordHeader) {
         return ClientFor(port)->Get(kLoginPath, {{"userName", user}, {"password", passwordHeader}});
     }
@@ -413,8 +425,8 @@ TEST_F(YundriveServeTest, NeitherDatabaseNorLogHoldsPasswordsOrTokens) {
         EXPECT_FALSE(Contains(stored, secret));
     }
 
+    const std::string lines = LogLinesAfter(before, 3);
     const std::string log = Log();
-    const std::string lines = log.substr(before.size());
     EXPECT_EQ(Count(lines, "\n"), 3) << lines;
     EXPECT_TRUE(Contains(lines, "GET /openapi/accountService/getTokenByUser 200 user=alice"));
     EXPECT_TRUE(Contains(lines, "GET /openapi/account/userService 200 user=alice"));

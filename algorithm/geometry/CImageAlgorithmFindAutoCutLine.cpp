@@ -24,10 +24,12 @@
 #include <cstdlib>
 
 #include "common/CImageAlgorithmCommon.h"
-#include "internal/GreyImage.h"
+#include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 #include "internal/OtsuThreshold.h"
 #include "internal/PageScale.h"
+#include "internal/Rounding.h"
 #include "internal/SegmentAngle.h"
 
 namespace {
@@ -164,7 +166,7 @@ CImageAlgorithmFindAutoCutLine& CImageAlgorithmFindAutoCutLine::operator=(
     const CImageAlgorithmFindAutoCutLine&) = default;
 
 bool CImageAlgorithmFindAutoCutLine::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return FindCutLine(image);
 }
 
@@ -224,12 +226,10 @@ bool CImageAlgorithmFindAutoCutLine::Preprocess(cv::Mat& image, bool binarise, c
 
 void CImageAlgorithmFindAutoCutLine::GetDataAfterPreprocess(cv::Mat& outlineMask) {
     const int shortSide = std::min(outlineMask.rows, outlineMask.cols);
-    const int longSide = std::max(outlineMask.rows, outlineMask.cols);
     allLines.clear();
     cv::HoughLinesP(outlineMask, allLines, 1.0, CV_PI / 180.0, kHoughVotes, shortSide * kMinSegmentFraction,
                     kMaxGapPx);
-    const float mergeDistance =
-        static_cast<float>(longSide) / algorithm::kReferenceLongSide * kMergeDistanceRef;
+    const float mergeDistance = algorithm::LongSideScale(outlineMask) * kMergeDistanceRef;
     CImageAlgorithmCommon::MergeParallelAndClosedLines(allLines, mergeDistance, kMergeAngleTolerance);
     ClassifyLinesVorH(allLines, verticalLines, horizontalLines);
     verticalCutLines = outlineMask.cols >= outlineMask.rows;
@@ -313,8 +313,8 @@ bool CImageAlgorithmFindAutoCutLine::FindCutLineByProjection(cv::Mat& image, Seg
     const int cols = grey.cols;
     const int side = verticalCutLines ? cols : rows;
     const float sideF = static_cast<float>(side);
-    const int begin = algorithm::RoundHalfAway(sideF * 0.5f - sideF * kBandHalfFraction);
-    const int length = algorithm::RoundHalfAway(sideF * kBandHalfFraction * 2.0f);
+    const int begin = algorithm::RoundHalfAwayFromZero(sideF * 0.5f - sideF * kBandHalfFraction);
+    const int length = algorithm::RoundHalfAwayFromZero(sideF * kBandHalfFraction * 2.0f);
     const std::vector<int> profile = InkProfile(grey, verticalCutLines);
     int middle = 0;
     if (verticalCutLines) {

@@ -19,10 +19,12 @@
 #include <cmath>
 
 #include "common/CImageAlgorithmCommon.h"
-#include "internal/GreyImage.h"
+#include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
+#include "internal/Rounding.h"
 
 namespace {
 
@@ -140,7 +142,7 @@ CImageAlgorithmFindOuterContour& CImageAlgorithmFindOuterContour::operator=(
     const CImageAlgorithmFindOuterContour&) = default;
 
 bool CImageAlgorithmFindOuterContour::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return ExcuteFinding(image);
 }
 
@@ -240,8 +242,7 @@ bool CImageAlgorithmFindOuterContour::FindCornersFromMaxContour(cv::Mat& image, 
         return true;
     }
 
-    const float longSide = static_cast<float>(std::max(image.rows, image.cols));
-    const int window = static_cast<int>(longSide / algorithm::kReferenceLongSide * kFeatureWindowRef);
+    const int window = static_cast<int>(algorithm::LongSideScale(image) * kFeatureWindowRef);
     // A page under about 170 pixels has no feature window left; the detector would refuse it, so
     // such a page simply has no corner features.
     if (window < 1) return true;
@@ -258,7 +259,7 @@ bool CImageAlgorithmFindOuterContour::FindCornersFromMaxContour(cv::Mat& image, 
     cv::Point2f bottomRight = NearestFeature(features, cv::Point2f(lastX, lastY));
 
     const float push =
-        static_cast<float>(algorithm::RoundHalfAway(static_cast<float>(window) * kPushFraction));
+        static_cast<float>(algorithm::RoundHalfAwayFromZero(static_cast<float>(window) * kPushFraction));
     topLeft += cv::Point2f(-push, -push);
     topRight += cv::Point2f(push, -push);
     bottomRight += cv::Point2f(push, push);
@@ -281,8 +282,7 @@ bool CImageAlgorithmFindOuterContour::FindOuterFourLines(cv::Mat& outlineMask, S
     std::vector<Segment> segments;
     cv::HoughLinesP(outlineMask, segments, 1.0, CV_PI / 180.0, kEdgeHoughVotes, minLength, kEdgeMaxGapPx);
     if (segments.size() >= 2) {
-        const float mergeDistance =
-            static_cast<float>(std::max(rows, cols)) / algorithm::kReferenceLongSide * kEdgeMergeDistanceRef;
+        const float mergeDistance = algorithm::LongSideScale(outlineMask) * kEdgeMergeDistanceRef;
         CImageAlgorithmCommon::MergeParallelAndClosedLines(segments, mergeDistance, 0);
     }
     if (segments.empty()) return false;

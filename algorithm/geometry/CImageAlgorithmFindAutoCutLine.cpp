@@ -27,6 +27,7 @@
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
+#include "internal/LongContour.h"
 #include "internal/OtsuThreshold.h"
 #include "internal/PageScale.h"
 #include "internal/Rounding.h"
@@ -214,9 +215,7 @@ bool CImageAlgorithmFindAutoCutLine::Preprocess(cv::Mat& image, bool binarise, c
     const double limit = std::min(work.rows, work.cols) * kLongContourFraction;
     outlineMask = cv::Mat::zeros(work.size(), CV_8UC1);
     for (size_t i = 0; i < contours.size(); ++i) {
-        if (cv::arcLength(contours[i], false) < limit) continue;
-        const cv::Rect box = cv::boundingRect(contours[i]);
-        if (box.width < limit && box.height < limit) continue;
+        if (!algorithm::IsLongContour(contours[i], limit)) continue;
         cv::drawContours(outlineMask, contours, static_cast<int>(i), cv::Scalar(kInkValue), kMaskThickness,
                          cv::LINE_8);
     }

@@ -22,6 +22,7 @@
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
+#include "internal/LongContour.h"
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
 #include "internal/Rounding.h"
@@ -191,11 +192,9 @@ void CImageAlgorithmFindOuterContour::FindLargeContour(cv::Mat& closedEdges, Con
 
     for (size_t i = 0; i < contours.size(); ++i) {
         const std::vector<cv::Point>& contour = contours[i];
-        const double length = cv::arcLength(contour, false);
-        if (length < longLimit) continue;
+        if (!algorithm::IsLongContour(contour, longLimit)) continue;
         const cv::Rect box = cv::boundingRect(contour);
-        if (box.width < longLimit && box.height < longLimit) continue;
-
+        const double length = cv::arcLength(contour, false);
         if (box.width >= spanLimit && box.height >= spanLimit && length > bestLength) {
             const cv::RotatedRect rect = cv::minAreaRect(contour);
             const double rectPerimeter = 2.0 * (static_cast<double>(rect.size.width) + rect.size.height);

@@ -12,35 +12,16 @@
 
 #include <opencv2/core.hpp>
 
-#include <cmath>
-
-#include "internal/HorizontalDilation.h"
-
 namespace algorithm {
 
 // Highest 8-bit grey level that counts as dark for a paper threshold: cv::threshold with
 // THRESH_BINARY on 8-bit samples calls a sample paper when it is above floor(threshold). -1 when
 // no level is dark (threshold below 0), 255 when every level is (threshold 255 or above).
-inline int DarkLevelBelowPaperThreshold(double paperThreshold) {
-    const double level = std::floor(paperThreshold);
-    if (level < 0.0) return -1;
-    if (level >= 255.0) return 255;
-    return static_cast<int>(level);
-}
+int DarkLevelBelowPaperThreshold(double paperThreshold);
 
 // Group mask of an 8-bit one-channel grey image (same size, CV_8UC1): 255 where a dark sample
 // (grey <= darkLevel) of the same row lies fewer than rowGap columns away (dark samples
-// themselves included), 0 elsewhere. Empty mask for rowGap <= 0 or darkLevel < 0.
-inline void GroupDarkAlongRows(const cv::Mat& grey, int darkLevel, int rowGap, cv::Mat& group) {
-    CV_Assert(grey.type() == CV_8UC1);
-    group.create(grey.size(), CV_8UC1);
-    if (rowGap <= 0 || darkLevel < 0) {
-        group.setTo(0);
-        return;
-    }
-    HorizontalDilation rows(grey.cols, rowGap - 1);
-    const uchar level = static_cast<uchar>(darkLevel);
-    for (int y = 0; y < grey.rows; ++y) rows.DilateInkRow(grey.ptr<uchar>(y), level, group.ptr<uchar>(y));
-}
+// themselves included), 0 elsewhere. All 0 for rowGap <= 0 or darkLevel < 0.
+void GroupDarkAlongRows(const cv::Mat& grey, int darkLevel, int rowGap, cv::Mat& group);
 
 }  // namespace algorithm

@@ -21,13 +21,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "internal/ImageChecks.h"
+#include "internal/GreyConversion.h"
+#include "internal/GreyLevels.h"
+#include "internal/InputCheck.h"
+#include "internal/PageScale.h"
 #include "internal/RowGrouping.h"
 
 namespace {
 
-// Reference long side in pixels (A4 at 300 dpi): every threshold below is in pixels at that size.
-constexpr float kReferenceLongSide = 3508.0f;
+// Every threshold below is in pixels of the reference page (algorithm::kReferenceLongSide on the
+// long side).
 
 // Blur before thresholding: 3 x 3 Gaussian, sigma derived from the kernel size.
 constexpr int kBlurKernel = 3;
@@ -214,11 +217,7 @@ bool IsFaintSmudge(const SpecklePlanes& planes, const GroupMeasures& m) {
 // bilinear otherwise (also for f = 1, which leaves the page as it is).
 cv::Mat ReferenceSizeGrey(const cv::Mat& image, float factor) {
     cv::Mat grey;
-    if (image.channels() == 3) {
-        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-    } else {
-        grey = image;
-    }
+    algorithm::MakeBlueFirstGrey(image, grey);  // the channel count was checked
     cv::Mat resized;
     const int interpolation = factor < 1.0f ? cv::INTER_AREA : cv::INTER_LINEAR;
     cv::resize(grey, resized, cv::Size(), factor, factor, interpolation);
@@ -236,29 +235,30 @@ cv::Rect ToInputCoordinates(const cv::Rect& rect, float factor) {
 
 }  // namespace
 
-CImageAlgorithmDespeckle::CImageAlgorithmDespeckle() : lightThreshold(220.0), rowGap(20) {}
+CImageAlgorithmDespeckle::CImageAlgorithmDespeckle()
+    : lightThreshold(algorithm::kPaperWhiteLevel), rowGap(20) {}
 
 CImageAlgorithmDespeckle::~CImageAlgorithmDespeckle() = default;
 CImageAlgorithmDespeckle::CImageAlgorithmDespeckle(const CImageAlgorithmDespeckle&) = default;
 CImageAlgorithmDespeckle& CImageAlgorithmDespeckle::operator=(const CImageAlgorithmDespeckle&) = default;
 
 bool CImageAlgorithmDespeckle::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return RecognizeSpeckles(image);
 }
 
 std::vector<cv::Rect> CImageAlgorithmDespeckle::GetSpeckleRegions() const { return speckleRegions; }
 
 bool CImageAlgorithmDespeckle::RecognizeSpeckles(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
     // The steps need one grey plane of 8-bit samples: other depths and channel counts (a
     // two-channel or BGRA page, 16-bit scans) are refused before anything is appended, rather
     // than being guessed at or raising the image library's error to the host.
-    if (image.dims != 2 || image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3)) {
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) != algorithm::InputFit::Accepted)
         return false;
-    }
 
-    const float factor = kReferenceLongSide / static_cast<float>(std::max(image.rows, image.cols));
+    // Enlargement to the reference size: 3508 / long side (not 1 / LongSideScale, which can
+    // differ in the last bit).
+    const float factor = algorithm::kReferenceLongSide / static_cast<float>(std::max(image.rows, image.cols));
     SpecklePlanes planes;
     cv::GaussianBlur(ReferenceSizeGrey(image, factor), planes.blurred, cv::Size(kBlurKernel, kBlurKernel),
                      0.0);

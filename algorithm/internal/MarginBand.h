@@ -19,15 +19,8 @@ struct ContentBox {
     cv::Rect Box() const { return cv::Rect(left, top, right - left, bottom - top); }
 };
 
-// Content box of a rows x cols page with a margin band of share marginRatio (single precision
+// Content box of a rows x cols page with a margin band of share marginRatio (single-precision
 // products, truncated towards zero).
-inline ContentBox MarginContentBox(int rows, int cols, float marginRatio) {
-    ContentBox box;
-    box.left = static_cast<int>(static_cast<float>(cols) * marginRatio);
-    box.right = static_cast<int>((1.0f - marginRatio) * static_cast<float>(cols));
-    box.top = static_cast<int>(static_cast<float>(rows) * marginRatio);
-    box.bottom = static_cast<int>(static_cast<float>(rows) * (1.0f - marginRatio));
-    return box;
-}
+ContentBox MarginContentBox(int rows, int cols, float marginRatio);
 
 }  // namespace algorithm

@@ -22,10 +22,14 @@
 #include <cstdlib>
 
 #include "internal/DarkMasks.h"
+#include "internal/GreyConversion.h"
+#include "internal/GreyLevels.h"
 #include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 #include "internal/MarginBand.h"
 #include "internal/OtsuThreshold.h"
 #include "internal/PageScale.h"
+#include "internal/Rounding.h"
 
 namespace {
 
@@ -56,12 +60,12 @@ constexpr float kPageNumRightStart = 0.7f;
 // Large-border pass, lengths at scale 1 in pixels.
 constexpr int kDilateWidth = 5;  // cross-shaped dilation of the dark mask
 constexpr int kDilateHeight = 3;
-constexpr float kLineWidthBase = 20.0f;  // a border line is up to round(20 x scale) + 4 wide
+constexpr int kLineWidthBase = 20;  // a border line is up to round(20 x scale) + 4 wide
 constexpr int kLineWidthExtra = 4;
-constexpr float kEdgeNearBase = 10.0f;  // "at the edge"
-constexpr float kEdgeBandBase = 30.0f;  // "near the edge"
-constexpr float kMinAreaBase = 240.0f;  // smallest component, pixels
-constexpr float kCentralLow = 0.2f;     // central window of the page, shares of width/height
+constexpr int kEdgeNearBase = 10;    // "at the edge"
+constexpr int kEdgeBandBase = 30;    // "near the edge"
+constexpr int kMinAreaBase = 240;    // smallest component, pixels
+constexpr float kCentralLow = 0.2f;  // central window of the page, shares of width/height
 constexpr float kCentralHigh = 0.8f;
 constexpr float kLargestShare = 0.1f;  // larger components are page content
 // Long horizontal lines: wider than a third of the page within 10% of top or bottom, or wider
@@ -82,7 +86,7 @@ constexpr uchar kBlack = 0;
 }  // namespace
 
 CImageAlgorithmRemoveBlackBorder::CImageAlgorithmRemoveBlackBorder()
-    : lightThreshold(220),
+    : lightThreshold(algorithm::kPaperWhiteLevel),
       scale(1.0f),
       darkLimit(kBaseDarkLimit),
       largeDarkLimit(kBaseLargeDarkLimit),
@@ -104,7 +108,8 @@ CImageAlgorithmRemoveBlackBorder& CImageAlgorithmRemoveBlackBorder::operator=(
     const CImageAlgorithmRemoveBlackBorder&) = default;
 
 bool CImageAlgorithmRemoveBlackBorder::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) != algorithm::InputFit::Accepted)
+        return false;
     return RecognizeBlackBorder(image);
 }
 
@@ -161,22 +166,19 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
 
 bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark,
                                                   cv::Mat& edges, cv::Mat& nearDark) {
-    if (algorithm::IsEmptyImage(image)) return false;
     // 8-bit grey or BGR only: other pages have no defined grey level here.
-    if (image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3)) return false;
-    if (image.channels() == 3) {
-        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-    } else {
-        grey = image.clone();
-    }
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) != algorithm::InputFit::Accepted)
+        return false;
+    if (!algorithm::MakeBlueFirstGrey(image, grey)) return false;
+    if (grey.data == image.data) grey = grey.clone();  // painted below: never the caller's pixels
 
-    scale = static_cast<float>(std::max(image.rows, image.cols)) / algorithm::kReferenceLongSide;
-    darkLimit = algorithm::RoundHalfAway(kBaseDarkLimit * scale);
-    largeDarkLimit = algorithm::RoundHalfAway(kBaseLargeDarkLimit * scale);
-    mediumSize = algorithm::RoundHalfAway(kBaseMediumSize * scale);
-    smallSize = algorithm::RoundHalfAway(kBaseSmallSize * scale);
-    thinSize = algorithm::RoundHalfAway(kBaseThinSize * scale);
-    pageNumSize = algorithm::RoundHalfAway(kBasePageNumSize * scale);
+    scale = algorithm::LongSideScale(image);
+    darkLimit = algorithm::ScaleThreshold(kBaseDarkLimit, scale);
+    largeDarkLimit = algorithm::ScaleThreshold(kBaseLargeDarkLimit, scale);
+    mediumSize = algorithm::ScaleThreshold(kBaseMediumSize, scale);
+    smallSize = algorithm::ScaleThreshold(kBaseSmallSize, scale);
+    thinSize = algorithm::ScaleThreshold(kBaseThinSize, scale);
+    pageNumSize = algorithm::ScaleThreshold(kBasePageNumSize, scale);
 
     RecognizeLargerBorder(grey);
     cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0.0);
@@ -231,10 +233,10 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey) {
     cv::dilate(large, large, cross, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
                cv::morphologyDefaultBorderValue());
 
-    const int lineWidth = algorithm::RoundHalfAway(kLineWidthBase * scale) + kLineWidthExtra;
-    const int edgeNear = algorithm::RoundHalfAway(kEdgeNearBase * scale);
-    const int edgeBand = algorithm::RoundHalfAway(kEdgeBandBase * scale);
-    const int minArea = algorithm::RoundHalfAway(kMinAreaBase * scale);
+    const int lineWidth = algorithm::ScaleThreshold(kLineWidthBase, scale) + kLineWidthExtra;
+    const int edgeNear = algorithm::ScaleThreshold(kEdgeNearBase, scale);
+    const int edgeBand = algorithm::ScaleThreshold(kEdgeBandBase, scale);
+    const int minArea = algorithm::ScaleThreshold(kMinAreaBase, scale);
     const int centralLeft = static_cast<int>(static_cast<float>(cols) * kCentralLow);
     const int centralRight = static_cast<int>(static_cast<float>(cols) * kCentralHigh);
     const int centralTop = static_cast<int>(static_cast<float>(rows) * kCentralLow);

@@ -15,6 +15,7 @@
 #include "internal/DarkMasks.h"
 #include "internal/ImageChecks.h"
 #include "internal/PageScale.h"
+#include "internal/Rounding.h"
 #include "removal/CImageAlgorithmRemoveBlackBorder.h"
 
 namespace {
@@ -44,9 +45,9 @@ constexpr float kExtendedStart = 0.1f;   // extended strips start by 10% of the 
 constexpr float kExtendedLength = 0.8f;  // ... and run at least 80% of it
 
 // AnalyzeBendingBorder / SeperateRegion.
-constexpr float kShortPieceBase = 20.0f;  // pixels at scale 1
-constexpr int kMaxPieceLabels = 50;       // more labels than this on a large component: noise
-constexpr float kCentralLow = 0.15f;      // central window of the page
+constexpr int kShortPieceBase = 20;   // pixels at scale 1
+constexpr int kMaxPieceLabels = 50;   // more labels than this on a large component: noise
+constexpr float kCentralLow = 0.15f;  // central window of the page
 constexpr float kCentralHigh = 0.85f;
 constexpr int kQuarter = 4;
 constexpr float kSparsePiece = 0.2f;
@@ -55,7 +56,7 @@ constexpr float kStrokeFlat = 0.2f;
 constexpr float kFilledPiece = 0.75f;
 constexpr float kBarTall = 2.0f;
 constexpr float kBarFlat = 0.5f;
-constexpr float kNoCutBase = 10.0f;     // components thinner than this are not cut
+constexpr int kNoCutBase = 10;          // components thinner than this are not cut
 constexpr float kElongatedSide = 8.0f;  // w / h beyond 8 or under 1/8
 constexpr float kSparseComponent = 0.25f;
 constexpr int kDenseRowDivisor = 3;
@@ -189,8 +190,8 @@ bool CImageAlgorithmRemoveBlackBorder::IsBreakTableBox(const cv::Mat& componentM
     if (algorithm::IsEmptyImage(componentMask) || !Usable(labels, R)) return false;
     const int w = R.width;
     const int h = R.height;
-    const int sw = std::min(algorithm::RoundHalfAway(kStripShare * static_cast<float>(w)), lineWidth);
-    const int sh = std::min(algorithm::RoundHalfAway(kStripShare * static_cast<float>(h)), lineWidth);
+    const int sw = std::min(algorithm::RoundHalfAwayFromZero(kStripShare * static_cast<float>(w)), lineWidth);
+    const int sh = std::min(algorithm::RoundHalfAwayFromZero(kStripShare * static_cast<float>(h)), lineWidth);
     enum Side { kLeft, kRight, kTop, kBottom, kSides };
     const cv::Rect strips[kSides] = {
         cv::Rect(0, sh, sw, h - 2 * sh), cv::Rect(w - sw - 1, sh, sw, h - 2 * sh),
@@ -248,7 +249,7 @@ void CImageAlgorithmRemoveBlackBorder::AnalyzeBendingBorder(const cv::Mat& label
     if (pieces.empty()) return;
     const int rows = labels.rows;
     const int cols = labels.cols;
-    const int shortPiece = algorithm::RoundHalfAway(kShortPieceBase * scale);
+    const int shortPiece = algorithm::ScaleThreshold(kShortPieceBase, scale);
     const int centralLeft = static_cast<int>(kCentralLow * static_cast<float>(cols));
     const int centralRight = static_cast<int>(kCentralHigh * static_cast<float>(cols));
     const int centralTop = static_cast<int>(kCentralLow * static_cast<float>(rows));
@@ -292,7 +293,7 @@ cv::Mat CImageAlgorithmRemoveBlackBorder::SeperateRegion(const cv::Mat& labels, 
     cv::Mat component = ComponentMask(labels, label, R);
     const int w = R.width;
     const int h = R.height;
-    if (std::min(w, h) < algorithm::RoundHalfAway(kNoCutBase * scale)) return component;
+    if (std::min(w, h) < algorithm::ScaleThreshold(kNoCutBase, scale)) return component;
 
     const float sides = static_cast<float>(w) / static_cast<float>(h);
     if ((sides > kElongatedSide || sides < 1.0f / kElongatedSide) && Fill(A, R) < kSparseComponent) {

@@ -16,6 +16,8 @@
 #include "internal/ImageChecks.h"
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
+#include "internal/Rounding.h"
+#include "internal/RowColumnFill.h"
 #include "removal/CImageAlgorithmRemoveBlackBorder.h"
 
 namespace {
@@ -53,7 +55,7 @@ constexpr float kAxisParallelDegrees = 1.0f;
 constexpr float kLongRatio = 4.0f;
 constexpr float kNarrowRatio = 0.15f;
 constexpr float kShortNarrowRatio = 0.25f;
-constexpr float kShortLineBase = 20.0f;  // pixels at scale 1
+constexpr int kShortLineBase = 20;  // pixels at scale 1
 
 }  // namespace
 
@@ -190,13 +192,13 @@ bool CImageAlgorithmRemoveBlackBorder::AnalyseObliqueLine(const cv::Mat& mask, c
 
     // Width and height are read in the [-90, 0) angle convention: they swap with the angle range.
     const cv::RotatedRect box = algorithm::LegacyRotatedRect(cv::minAreaRect(contours[0]));
-    const int W = algorithm::RoundHalfAway(box.size.width);
-    const int H = algorithm::RoundHalfAway(box.size.height);
+    const int W = algorithm::RoundHalfAwayFromZero(box.size.width);
+    const int H = algorithm::RoundHalfAwayFromZero(box.size.height);
     const float angle = algorithm::FoldRectAngle(box.angle);
     if (W == 0 || H == 0 || std::fabs(angle) < kAxisParallelDegrees) return false;
 
     const float ratio = static_cast<float>(W) / static_cast<float>(H);
-    const int shortLine = algorithm::RoundHalfAway(kShortLineBase * scale);
+    const int shortLine = algorithm::ScaleThreshold(kShortLineBase, scale);
     return ratio > kLongRatio || ratio < kNarrowRatio || (ratio < kShortNarrowRatio && W < shortLine) ||
            H < shortLine;
 }

@@ -24,10 +24,14 @@
 #include <vector>
 
 #include "internal/DarkMasks.h"
+#include "internal/GreyConversion.h"
+#include "internal/GreyLevels.h"
 #include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 #include "internal/MarginBand.h"
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
+#include "internal/RowColumnFill.h"
 
 namespace {
 
@@ -36,17 +40,11 @@ constexpr int kBaseMaxDark = 3000;           // dark pixels on an A4 page at 300
 constexpr int kBaseMaskDistance = 8;         // pixels on an A4 page at 300 dpi
 constexpr float kMaskRateTolerance = 0.25f;  // rate within 1 +- this keeps the base distance
 
-// Page size factor rules for non-A4 scans.
-constexpr float kCloseFactors = 0.2f;  // side factors this close: take the larger
-constexpr float kNearUnitLow = 0.9f;   // a side factor in (0.9, 1.1) is trusted alone
-constexpr float kNearUnitHigh = 1.1f;
-constexpr float kModerateFactors = 0.4f;  // side factors this close: still take the larger
-
 }  // namespace
 
 CImageAlgorithmRemoveMark::CImageAlgorithmRemoveMark()
     : rate(1.0f),
-      lightThreshold(220),
+      lightThreshold(algorithm::kPaperWhiteLevel),
       marginRatio(0.1f),
       contentLeft(0),
       contentRight(0),
@@ -61,15 +59,15 @@ CImageAlgorithmRemoveMark::CImageAlgorithmRemoveMark(const CImageAlgorithmRemove
 CImageAlgorithmRemoveMark& CImageAlgorithmRemoveMark::operator=(const CImageAlgorithmRemoveMark&) = default;
 
 bool CImageAlgorithmRemoveMark::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
     // A page without a grey level of its own (4 channels, other depths) is refused before the
     // limits change, as the border search refuses it.
-    if (image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) != algorithm::InputFit::Accepted)
+        return false;
     rate = ComputeParamRate(image);
-    minDark = algorithm::RoundHalfAway(static_cast<float>(kBaseMinDark) * rate);
-    maxDark = algorithm::RoundHalfAway(static_cast<float>(kBaseMaxDark) * rate);
+    minDark = algorithm::ScaleThreshold(kBaseMinDark, rate);
+    maxDark = algorithm::ScaleThreshold(kBaseMaxDark, rate);
     maskDistance = std::fabs(rate - 1.0f) > kMaskRateTolerance
-                       ? algorithm::RoundHalfAway(static_cast<float>(kBaseMaskDistance) * rate)
+                       ? algorithm::ScaleThreshold(kBaseMaskDistance, rate)
                        : kBaseMaskDistance;
     return RecognizeMark(image);
 }
@@ -78,16 +76,7 @@ std::vector<cv::Rect> CImageAlgorithmRemoveMark::GetMarkRegions() const { return
 
 float CImageAlgorithmRemoveMark::ComputeParamRate(cv::Mat& image) {
     if (algorithm::IsEmptyImage(image)) return 1.0f;
-    const algorithm::PageSideFactors sides = algorithm::MeasurePageSides(image.rows, image.cols);
-    const float rL = sides.longFactor;
-    const float rS = sides.shortFactor;
-    if (sides.a4Shaped) return rL;
-    const float difference = std::fabs(rL - rS);
-    if (difference < kCloseFactors) return std::max(rL, rS);
-    if (rL > kNearUnitLow && rL < kNearUnitHigh) return rL;
-    if (rS > kNearUnitLow && rS < kNearUnitHigh) return rS;
-    if (difference < kModerateFactors) return std::max(rL, rS);
-    return (rL + rS) / 2.0f;
+    return algorithm::PageScaleFromSides(image.rows, image.cols, algorithm::SideFactorChoice::Graded);
 }
 
 namespace {
@@ -107,8 +96,8 @@ constexpr double kStrokeTall = 4.5;  // q of a lone standing stroke ...
 constexpr double kStrokeFlat = 0.2;  // ... and of a lone lying one (not reciprocal)
 constexpr double kPairTall = 2.2;    // q of one mark of a pair
 constexpr double kPairFlat = 0.45;
-constexpr float kTiltedDegrees = 15.0f;      // tilted at least this much: no neighbour test
-constexpr float kMergeDistanceBase = 10.0f;  // pixels at rate 1
+constexpr float kTiltedDegrees = 15.0f;  // tilted at least this much: no neighbour test
+constexpr int kMergeDistanceBase = 10;   // pixels at rate 1
 
 // Neighbourhood windows reach one length of the mark beyond it on both sides.
 constexpr int kWindowLengths = 3;
@@ -181,19 +170,15 @@ bool CImageAlgorithmRemoveMark::RecognizeMark(cv::Mat& image) {
             AnalysisOppisiteMarks(dark, R, darkCount, candidates);
         }
     }
-    MergeOppisiteMarks(candidates, algorithm::RoundHalfAway(rate * kMergeDistanceBase));
+    MergeOppisiteMarks(candidates, algorithm::ScaleThreshold(kMergeDistanceBase, rate));
     return true;
 }
 
 bool CImageAlgorithmRemoveMark::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark, cv::Mat& nearDark) {
-    if (algorithm::IsEmptyImage(image)) return false;
-    // 8-bit grey or BGR only: other pages have no defined grey level here.
-    if (image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3)) return false;
-    if (image.channels() == 3) {
-        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-    } else {
-        grey = image.clone();
-    }
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) != algorithm::InputFit::Accepted)
+        return false;
+    if (!algorithm::MakeBlueFirstGrey(image, grey)) return false;
+    if (grey.data == image.data) grey = grey.clone();  // painted below: never the caller's pixels
     cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0.0);
     contentLeft = contentRight = contentTop = contentBottom = 0;
     if (!ProcessCenterRegion(grey, contentLeft, contentRight, contentTop, contentBottom)) return false;

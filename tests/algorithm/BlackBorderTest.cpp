@@ -215,12 +215,13 @@ TEST(BlackBorderPage, BandsOnOneTwoAndThreeSidesAreCovered) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cv::Mat page = TextPage().clone();
-        testpages::AddBlackBorder(page, c.left, c.top, c.right, c.bottom);
-        cv::Mat bands(page.size(), CV_8UC1, cv::Scalar(255));
-        testpages::AddBlackBorder(bands, c.left, c.top, c.right, c.bottom);
+        cv::Mat bands(page.size(), CV_8UC1, cv::Scalar(0));
+        for (const cv::Rect& band : testpages::AddBlackBorder(page, c.left, c.top, c.right, c.bottom)) {
+            bands(band).setTo(255);
+        }
         BorderView border;
         ASSERT_TRUE(border.Excute(page));
-        EXPECT_GT(CoveredShare(bands == 0, border.GetBlackBorderRegions()), 0.999);
+        EXPECT_GT(CoveredShare(bands, border.GetBlackBorderRegions()), 0.999);
         // Nothing reaches into the text block.
         cv::Mat text(page.size(), CV_8UC1, cv::Scalar(0));
         text(cv::Rect(250, 300, page.cols - 500, page.rows - 600)).setTo(255);

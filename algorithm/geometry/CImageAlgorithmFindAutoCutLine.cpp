@@ -2,7 +2,7 @@
 
 #include "geometry/CImageAlgorithmFindAutoCutLine.h"
 
-#include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 
 CImageAlgorithmFindAutoCutLine::CImageAlgorithmFindAutoCutLine()
     : cutLine(0, 0, 0, 0), scale(1.0f), verticalCutLines(true) {}
@@ -14,7 +14,7 @@ CImageAlgorithmFindAutoCutLine& CImageAlgorithmFindAutoCutLine::operator=(
     const CImageAlgorithmFindAutoCutLine&) = default;
 
 bool CImageAlgorithmFindAutoCutLine::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return FindCutLine(image);
 }
 

@@ -2,7 +2,7 @@
 
 #include "geometry/CImageAlgorithmFindOuterContour.h"
 
-#include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 
 CImageAlgorithmFindOuterContour::CImageAlgorithmFindOuterContour() = default;
 CImageAlgorithmFindOuterContour::~CImageAlgorithmFindOuterContour() = default;
@@ -12,7 +12,7 @@ CImageAlgorithmFindOuterContour& CImageAlgorithmFindOuterContour::operator=(
     const CImageAlgorithmFindOuterContour&) = default;
 
 bool CImageAlgorithmFindOuterContour::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return ExcuteFinding(image);
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "internal/ImageChecks.h"
-#include "internal/PageScale.h"
+#include "internal/Rounding.h"
 
 namespace algorithm {
 
@@ -213,8 +213,8 @@ bool IsNearImageBorder(const cv::Rect& R, const cv::Size& imageSize, float band)
     const long long cy = (2LL * R.y + R.height) / 2;
     const float width = static_cast<float>(imageSize.width);
     const float height = static_cast<float>(imageSize.height);
-    if (cx <= RoundHalfAway(width * band) || cx >= RoundHalfAway(width * (1.0f - band))) return true;
-    if (cy <= RoundHalfAway(height * band) || cy >= RoundHalfAway(height * (1.0f - band))) return true;
+    if (cx <= RoundHalfAwayFromZero(width * band) || cx >= RoundHalfAwayFromZero(width * (1.0f - band))) return true;
+    if (cy <= RoundHalfAwayFromZero(height * band) || cy >= RoundHalfAwayFromZero(height * (1.0f - band))) return true;
     return false;
 }
 

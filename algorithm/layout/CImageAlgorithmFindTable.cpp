@@ -18,7 +18,7 @@
 #include "common/CImageAlgorithmCommon.h"
 #include "internal/ContentTests.h"
 #include "internal/InkIntegral.h"
-#include "internal/InputCheck.h"
+#include "internal/ImageChecks.h"
 #include "internal/Rounding.h"
 #include "layout/TableGridBuilder.h"
 #include "layout/TableRulings.h"

@@ -2,16 +2,18 @@
 
 #include "removal/CImageAlgorithmDespeckle.h"
 
-#include "internal/ImageChecks.h"
+#include "internal/GreyLevels.h"
+#include "internal/InputCheck.h"
 
-CImageAlgorithmDespeckle::CImageAlgorithmDespeckle() : lightThreshold(220.0), rowGap(20) {}
+CImageAlgorithmDespeckle::CImageAlgorithmDespeckle()
+    : lightThreshold(algorithm::kPaperWhiteLevel), rowGap(20) {}
 
 CImageAlgorithmDespeckle::~CImageAlgorithmDespeckle() = default;
 CImageAlgorithmDespeckle::CImageAlgorithmDespeckle(const CImageAlgorithmDespeckle&) = default;
 CImageAlgorithmDespeckle& CImageAlgorithmDespeckle::operator=(const CImageAlgorithmDespeckle&) = default;
 
 bool CImageAlgorithmDespeckle::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return RecognizeSpeckles(image);
 }
 

@@ -33,10 +33,10 @@ constexpr float kLargeSizeFactor = 0.6f;
 constexpr double kDominantMajorShare = 0.4;  // R's side against Q's side
 constexpr double kDominantMinorShare = 0.15;
 
-constexpr int kOcrFramePx = 3;               // white frame around a crop before reading
-constexpr int kSureReadingConfidence = 90;   // above it any reading is text (non-strict)
-const char kThinStrokeChars[] = "iI|?l]q";   // glyphs OCR reads from thin strokes
-const char kSymbolChars[] = "+-/\\*=%?";     // symbols accepted as text (non-strict)
+constexpr int kOcrFramePx = 3;              // white frame around a crop before reading
+constexpr int kSureReadingConfidence = 90;  // above it any reading is text (non-strict)
+const char kThinStrokeChars[] = "iI|?l]q";  // glyphs OCR reads from thin strokes
+const char kSymbolChars[] = "+-/\\*=%?";    // symbols accepted as text (non-strict)
 
 constexpr double kPageNumMinY = 0.88, kPageNumMaxY = 0.98;
 constexpr double kPageNumBands[][2] = {{0.45, 0.55}, {0.05, 0.2}, {0.78, 0.98}};
@@ -84,8 +84,8 @@ bool InkIsolated(const Ink& ink, const cv::Rect& R, int n, int flags, int extend
     const long long left = std::max(0LL, ex);
     if (left + ew >= size.width) ew = size.width - left;
     if (ew <= 0 || eh <= 0) return false;
-    const double m = ink.Count(cv::Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(ew),
-                                        static_cast<int>(eh)));
+    const double m = ink.Count(
+        cv::Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(ew), static_cast<int>(eh)));
     // A neighbourhood without ink: n / 0 is +infinity for n > 0 (isolated) and undefined otherwise.
     if (m <= 0.0) return n > 0;
     return static_cast<double>(static_cast<float>(n)) / m >= threshold;
@@ -104,7 +104,8 @@ bool DominantInRegion(const Ink& ink, const cv::Rect& R, const cv::Rect& Q, int 
     if (R == Q) return true;
     const float r = static_cast<float>(R.width) / static_cast<float>(Q.width);
     const float t = static_cast<float>(R.height) / static_cast<float>(Q.height);
-    if ((r > kDominantMajorShare && t > kDominantMinorShare) || (r > kDominantMinorShare && t > kDominantMajorShare))
+    if ((r > kDominantMajorShare && t > kDominantMinorShare) ||
+        (r > kDominantMinorShare && t > kDominantMajorShare))
         return true;
     if (!StrictlyInside(Q, ink.Size())) return false;
     const double m = ink.Count(Q);
@@ -148,9 +149,7 @@ bool ContainsAsciiLetter(const std::string& text) {
     return false;
 }
 
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 // The reader behind IsTextContent. Guarded so that a replacement never races a reading; the
 // reading itself runs on a copy, outside the lock (the OCR engine has its own).
@@ -194,7 +193,8 @@ bool IsDominantInRegion(const cv::Mat& binary, const cv::Rect& R, const cv::Rect
     return DominantInRegion(LiveInk{binary}, R, Q, n, threshold);
 }
 
-bool IsDominantInRegion(const InkIntegral& ink, const cv::Rect& R, const cv::Rect& Q, int n, float threshold) {
+bool IsDominantInRegion(const InkIntegral& ink, const cv::Rect& R, const cv::Rect& Q, int n,
+                        float threshold) {
     return DominantInRegion(IntegralInk{ink}, R, Q, n, threshold);
 }
 
@@ -213,8 +213,10 @@ bool IsNearImageBorder(const cv::Rect& R, const cv::Size& imageSize, float band)
     const long long cy = (2LL * R.y + R.height) / 2;
     const float width = static_cast<float>(imageSize.width);
     const float height = static_cast<float>(imageSize.height);
-    if (cx <= RoundHalfAwayFromZero(width * band) || cx >= RoundHalfAwayFromZero(width * (1.0f - band))) return true;
-    if (cy <= RoundHalfAwayFromZero(height * band) || cy >= RoundHalfAwayFromZero(height * (1.0f - band))) return true;
+    if (cx <= RoundHalfAwayFromZero(width * band) || cx >= RoundHalfAwayFromZero(width * (1.0f - band)))
+        return true;
+    if (cy <= RoundHalfAwayFromZero(height * band) || cy >= RoundHalfAwayFromZero(height * (1.0f - band)))
+        return true;
     return false;
 }
 
@@ -224,8 +226,9 @@ bool IsTextContent(const cv::Mat& grey, const cv::Rect& R, bool strict, bool acc
     const SingleWordReader reader = CurrentReader();
     if (!reader) return false;
     cv::Mat framed;
-    cv::copyMakeBorder(grey(R), framed, kOcrFramePx, kOcrFramePx, kOcrFramePx, kOcrFramePx, cv::BORDER_CONSTANT,
-                       cv::Scalar::all(255));
+    // Isolated: otherwise the frame of a crop is taken from the page around it.
+    cv::copyMakeBorder(grey(R), framed, kOcrFramePx, kOcrFramePx, kOcrFramePx, kOcrFramePx,
+                       cv::BORDER_CONSTANT | cv::BORDER_ISOLATED, cv::Scalar::all(255));
     std::string text;
     int confidence = 0;
     if (!reader(framed, text, confidence)) return false;

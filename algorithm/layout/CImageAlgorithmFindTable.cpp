@@ -17,32 +17,34 @@
 
 #include "common/CImageAlgorithmCommon.h"
 #include "internal/ContentTests.h"
-#include "internal/InkIntegral.h"
 #include "internal/ImageChecks.h"
+#include "internal/InkIntegral.h"
 #include "internal/Rounding.h"
-#include "layout/TableGridBuilder.h"
-#include "layout/TableRulings.h"
+#include "internal/TableGridBuilder.h"
+#include "internal/TableRulings.h"
 
 namespace {
 
-constexpr float kWorkLongSide = 1000.0f;   // pixels: long side of the work images
-constexpr int kBinaryPageInkLevel = 240;   // grey at or below it is ink on a binary page
-constexpr int kGreyPageInkLevel = 235;     // ... on other pages
-constexpr int kRulingLengthDivisor = 25;   // shortest ruling = long side / 25 (40 work pixels)
+constexpr float kWorkLongSide = 1000.0f;  // pixels: long side of the work images
+constexpr int kBinaryPageInkLevel = 240;  // grey at or below it is ink on a binary page
+constexpr int kGreyPageInkLevel = 235;    // ... on other pages
+constexpr int kRulingLengthDivisor = 25;  // shortest ruling = long side / 25 (40 work pixels)
 
-constexpr int kMinFilledBlobSide = 11;     // pixels: smaller blobs are never erased as filled
-constexpr double kMaxRulingFill = 0.2;     // share of a blob's box that rulings may cover
+constexpr int kMinFilledBlobSide = 11;  // pixels: smaller blobs are never erased as filled
+constexpr double kMaxRulingFill = 0.2;  // share of a blob's box that rulings may cover
 
-constexpr double kMaxJointAspect = 5.0;    // height / width of a crossing blob
+constexpr double kMaxJointAspect = 5.0;  // height / width of a crossing blob
 constexpr double kMinJointAspect = 0.2;
-constexpr int kJointReach = 10;            // pixels: smallest isolation reach and window side
-constexpr float kJointIsolation = 0.99f;   // share of the neighbourhood's joints that is its own
-constexpr double kCrowdedLines = 0.6;      // line share of the window that removes any joint
-constexpr double kBusyLines = 0.3;         // ... that removes a joint isolated along no axis
+constexpr int kJointReach = 10;           // pixels: smallest isolation reach and window side
+constexpr float kJointIsolation = 0.99f;  // share of the neighbourhood's joints that is its own
+constexpr double kCrowdedLines = 0.6;     // line share of the window that removes any joint
+constexpr double kBusyLines = 0.3;        // ... that removes a joint isolated along no axis
 
 bool HasArea(const cv::Rect& r) { return r.width > 0 && r.height > 0; }
 
-cv::Rect SafeRect(cv::Rect rect, cv::Size size) { return CImageAlgorithmCommon::GetSafeRectOfImage(rect, size); }
+cv::Rect SafeRect(cv::Rect rect, cv::Size size) {
+    return CImageAlgorithmCommon::GetSafeRectOfImage(rect, size);
+}
 
 }  // namespace
 
@@ -115,7 +117,8 @@ bool CImageAlgorithmFindTable::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat
     }
     const int interpolation = scale < 1.0f ? cv::INTER_AREA : cv::INTER_LINEAR;
     cv::resize(*source, grey, cv::Size(), scale, scale, interpolation);
-    cv::threshold(grey, binary, isBinary ? kBinaryPageInkLevel : kGreyPageInkLevel, 255, cv::THRESH_BINARY_INV);
+    cv::threshold(grey, binary, isBinary ? kBinaryPageInkLevel : kGreyPageInkLevel, 255,
+                  cv::THRESH_BINARY_INV);
     return true;
 }
 
@@ -135,7 +138,8 @@ bool CImageAlgorithmFindTable::FindTableOuterRects(cv::Mat& binary, cv::Mat& lin
     outlines.minHeight = rulingLength;
     std::vector<cv::Rect> found;
     algorithm::FindTableOutlines(lineMask, jointMask, outlines, found);
-    std::stable_sort(found.begin(), found.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.y < b.y; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const cv::Rect& a, const cv::Rect& b) { return a.y < b.y; });
     tableList.insert(tableList.end(), found.begin(), found.end());
     return true;
 }
@@ -175,16 +179,17 @@ bool CImageAlgorithmFindTable::FilterTableJoints(cv::Mat& binary, cv::Mat& lineM
         // The joint mask changes inside this loop: count on the live image.
         const int ink = algorithm::CountInk(jointMask, box);
         const double aspect = static_cast<double>(box.height) / box.width;
-        if (area > maxJointArea || ink > maxJointArea || aspect > kMaxJointAspect || aspect < kMinJointAspect) {
+        if (area > maxJointArea || ink > maxJointArea || aspect > kMaxJointAspect ||
+            aspect < kMinJointAspect) {
             remove(box);
             continue;
         }
         const int reachY = box.height > kJointReach ? box.height : kJointReach;
         const int reachX = box.width > kJointReach ? box.width : kJointReach;
-        const bool up = algorithm::IsInkIsolated(jointMask, box, ink, algorithm::kIsolateVertically, 0, reachY,
-                                                 kJointIsolation);
-        const bool side = algorithm::IsInkIsolated(jointMask, box, ink, algorithm::kIsolateHorizontally, reachX,
-                                                   0, kJointIsolation);
+        const bool up = algorithm::IsInkIsolated(jointMask, box, ink, algorithm::kIsolateVertically, 0,
+                                                 reachY, kJointIsolation);
+        const bool side = algorithm::IsInkIsolated(jointMask, box, ink, algorithm::kIsolateHorizontally,
+                                                   reachX, 0, kJointIsolation);
         if (up && side) continue;
 
         cv::Rect window = box;
@@ -198,16 +203,17 @@ bool CImageAlgorithmFindTable::FilterTableJoints(cv::Mat& binary, cv::Mat& lineM
         }
         window = SafeRect(window, lineMask.size());
         // An empty window (a joint in the last row or column) has no lines around it.
-        const double lines =
-            HasArea(window) ? static_cast<double>(algorithm::CountInk(lineMask, window)) / window.area() : 0.0;
+        const double lines = HasArea(window)
+                                 ? static_cast<double>(algorithm::CountInk(lineMask, window)) / window.area()
+                                 : 0.0;
         if (lines > kCrowdedLines || (!up && !side && lines > kBusyLines)) remove(box);
     }
     for (const cv::Rect& box : removed) lineMask(box).setTo(0);
     return true;
 }
 
-void CImageAlgorithmFindTable::Postprocess(cv::Mat& image, std::vector<cv::Rect>& workTables, TableCellMap& workCells,
-                                           TableCellMap& cellMap) {
+void CImageAlgorithmFindTable::Postprocess(cv::Mat& image, std::vector<cv::Rect>& workTables,
+                                           TableCellMap& workCells, TableCellMap& cellMap) {
     if (algorithm::IsEmptyImage(image)) return;
     const auto toImage = [&](const cv::Rect& r) {
         const cv::Rect scaled(algorithm::RoundHalfAwayFromZero(static_cast<float>(r.x) / scale),

@@ -50,7 +50,8 @@ protected:
     // lineMask = rulings of binary at least max(1, long side / 25) long, jointMask = their
     // crossings, both filtered (FilterTableMask, FilterTableJoints); appends the table outlines
     // sorted by their top edge (stable). False for an empty or multi-channel binary image.
-    bool FindTableOuterRects(cv::Mat& binary, cv::Mat& lineMask, cv::Mat& jointMask, std::vector<cv::Rect>& tableList);
+    bool FindTableOuterRects(cv::Mat& binary, cv::Mat& lineMask, cv::Mat& jointMask,
+                             std::vector<cv::Rect>& tableList);
     // Erases filled blobs (solid blocks, dense text, pictures) from lineMask and jointMask: a
     // component larger than 10 x 10 whose box is more than 20 % mask pixels, unless it spans more
     // than a third of the page both ways.
@@ -64,14 +65,15 @@ protected:
     // cells, resolves nested cells and stores the cells under the table's position in workCells.
     // A cell tiled by other cells becomes a sub-table appended to tableList (its parent is
     // recorded in subTableParents). The outlines and cell borders are added to lineMask.
-    bool FindTableCells(cv::Mat& binary, std::vector<cv::Rect>& tableList, cv::Mat& lineMask, cv::Mat& jointMask,
-                        TableCellMap& workCells);
+    bool FindTableCells(cv::Mat& binary, std::vector<cv::Rect>& tableList, cv::Mat& lineMask,
+                        cv::Mat& jointMask, TableCellMap& workCells);
     // The rulings of one table (lineView) with short gaps between neighbouring crossings of
     // jointView closed; an empty image when the table has no small crossing.
     cv::Mat ConnectBreakLine(cv::Mat& jointView, cv::Mat& lineView, cv::Mat& binaryView);
     // Draws into mended the straight line between consecutive points of one row (horizontal) or
     // column when the strip between them is partly but not completely covered by lineView.
-    bool ConnectNeighborJoints(cv::Mat& lineView, std::vector<cv::Point>& points, cv::Mat& mended, bool horizontal);
+    bool ConnectNeighborJoints(cv::Mat& lineView, std::vector<cv::Point>& points, cv::Mat& mended,
+                               bool horizontal);
     // Appends the cells of the table at region (mended has region's size) and draws them and the
     // table's outline into cellCanvas.
     void ExtractCellsFromTableLines(cv::Mat& mended, cv::Rect region, cv::Mat& cellCanvas, cv::Mat& jointView,
@@ -81,7 +83,8 @@ protected:
     void FilterTableCells(cv::Mat& cellCanvas, std::vector<cv::Rect>& cells, std::vector<cv::Rect>& split);
     // Scales the work tables and their cells back to image pixels, appends the tables to tables
     // and the cells to cellMap under the tables' positions in tables.
-    void Postprocess(cv::Mat& image, std::vector<cv::Rect>& workTables, TableCellMap& workCells, TableCellMap& cellMap);
+    void Postprocess(cv::Mat& image, std::vector<cv::Rect>& workTables, TableCellMap& workCells,
+                     TableCellMap& cellMap);
 
     float scale;                                             // input -> work size (long side 1000)
     bool buildCellInfo;                                      // build the grid records

@@ -16,29 +16,30 @@
 
 #include "common/CImageAlgorithmCommon.h"
 #include "internal/InkIntegral.h"
+#include "internal/TableCellTracer.h"
+#include "internal/TableJoints.h"
 #include "layout/CImageAlgorithmFindTable.h"
-#include "layout/TableCellTracer.h"
-#include "layout/TableJoints.h"
 
 namespace {
 
-constexpr int kTableMarginPx = 2;          // a table's region grows by this on every side
-constexpr double kMinGapFill = 0.5;        // a strip between joints needs more rulings than this
-constexpr double kMaxGapFill = 0.999;      // ... and less, or it is already closed
-constexpr double kMinOverlapShare = 0.1;   // overlaps at or below this share are ignored
-constexpr double kMostlyInside = 0.9;      // a cell this much inside a larger one is dropped
-constexpr double kMinTiling = 0.85;        // tiles cover this much of a container ...
-constexpr double kMaxTiling = 1.05;        // ... at most this much
-constexpr double kLooseTiling = 0.8;       // tiles with gaps: their bounding box must then cover
-constexpr double kMinTilesBox = 0.88;      // between these shares of the container
+constexpr int kTableMarginPx = 2;         // a table's region grows by this on every side
+constexpr double kMinGapFill = 0.5;       // a strip between joints needs more rulings than this
+constexpr double kMaxGapFill = 0.999;     // ... and less, or it is already closed
+constexpr double kMinOverlapShare = 0.1;  // overlaps at or below this share are ignored
+constexpr double kMostlyInside = 0.9;     // a cell this much inside a larger one is dropped
+constexpr double kMinTiling = 0.85;       // tiles cover this much of a container ...
+constexpr double kMaxTiling = 1.05;       // ... at most this much
+constexpr double kLooseTiling = 0.8;      // tiles with gaps: their bounding box must then cover
+constexpr double kMinTilesBox = 0.88;     // between these shares of the container
 constexpr double kMaxTilesBox = 1.05;
 
 double Area(const cv::Rect& r) { return static_cast<double>(r.width) * r.height; }
 
 }  // namespace
 
-bool CImageAlgorithmFindTable::FindTableCells(cv::Mat& binary, std::vector<cv::Rect>& tableList, cv::Mat& lineMask,
-                                              cv::Mat& jointMask, TableCellMap& workCells) {
+bool CImageAlgorithmFindTable::FindTableCells(cv::Mat& binary, std::vector<cv::Rect>& tableList,
+                                              cv::Mat& lineMask, cv::Mat& jointMask,
+                                              TableCellMap& workCells) {
     if (binary.empty() || tableList.empty()) return false;
     cv::Mat cellCanvas = cv::Mat::zeros(binary.size(), CV_8UC1);
     // Sub-tables are recorded under positions in the list GetTables returns, where this run's
@@ -71,7 +72,8 @@ bool CImageAlgorithmFindTable::FindTableCells(cv::Mat& binary, std::vector<cv::R
     return true;
 }
 
-cv::Mat CImageAlgorithmFindTable::ConnectBreakLine(cv::Mat& jointView, cv::Mat& lineView, cv::Mat& /*binaryView*/) {
+cv::Mat CImageAlgorithmFindTable::ConnectBreakLine(cv::Mat& jointView, cv::Mat& lineView,
+                                                   cv::Mat& /*binaryView*/) {
     std::vector<cv::Point> points = algorithm::JointPoints(jointView, maxJointArea);
     if (points.empty() || lineView.empty()) return cv::Mat();
     cv::Mat mended = lineView.clone();
@@ -89,7 +91,8 @@ bool CImageAlgorithmFindTable::ConnectNeighborJoints(cv::Mat& lineView, std::vec
         const cv::Point q = points[k];
         const int across = horizontal ? std::abs(p.y - q.y) : std::abs(p.x - q.x);
         if (across >= jointAlignTolerance) continue;
-        const cv::Rect strip(std::min(p.x, q.x), std::min(p.y, q.y), std::abs(p.x - q.x) + 1, std::abs(p.y - q.y) + 1);
+        const cv::Rect strip(std::min(p.x, q.x), std::min(p.y, q.y), std::abs(p.x - q.x) + 1,
+                             std::abs(p.y - q.y) + 1);
         // Measured on the unmended lines, so the horizontal pass does not feed the vertical one.
         const double fill = static_cast<double>(algorithm::CountInk(lineView, strip)) / Area(strip);
         if (fill > kMinGapFill && fill < kMaxGapFill) cv::line(mended, p, q, cv::Scalar(255), 1, cv::LINE_8);
@@ -97,8 +100,9 @@ bool CImageAlgorithmFindTable::ConnectNeighborJoints(cv::Mat& lineView, std::vec
     return true;
 }
 
-void CImageAlgorithmFindTable::ExtractCellsFromTableLines(cv::Mat& mended, cv::Rect region, cv::Mat& cellCanvas,
-                                                          cv::Mat& jointView, std::vector<cv::Rect>& cells) {
+void CImageAlgorithmFindTable::ExtractCellsFromTableLines(cv::Mat& mended, cv::Rect region,
+                                                          cv::Mat& cellCanvas, cv::Mat& jointView,
+                                                          std::vector<cv::Rect>& cells) {
     algorithm::CellTraceRules rules;  // the defaults are this class's rules
     algorithm::TraceTableCells(mended, region, cellCanvas, jointView, cv::Point(0, 0), rules, cells);
 }

@@ -11,10 +11,10 @@
 namespace algorithm {
 
 struct RulingParams {
-    int verticalLength = 1;     // pixels: shortest vertical ruling kept by the opening
-    int horizontalLength = 1;   // pixels: shortest horizontal ruling kept by the opening
-    bool widenForJoints = true; // dilate the rulings across by one pixel on each side before they
-                                // are intersected, so crossings of rulings one pixel apart meet
+    int verticalLength = 1;      // pixels: shortest vertical ruling kept by the opening
+    int horizontalLength = 1;    // pixels: shortest horizontal ruling kept by the opening
+    bool widenForJoints = true;  // dilate the rulings across by one pixel on each side before they
+                                 // are intersected, so crossings of rulings one pixel apart meet
 };
 
 // lineMask = vertical + horizontal rulings (openings of binary with 1 x verticalLength and
@@ -23,11 +23,11 @@ struct RulingParams {
 void ExtractRulings(const cv::Mat& binary, const RulingParams& params, cv::Mat& lineMask, cv::Mat& jointMask);
 
 struct OutlineParams {
-    int minHeight = 1;                 // pixels: lower outlines are no tables
-    int minJointContours = 4;          // crossings (joint contours, holes included) inside
-    double minContourArea = 100.0;     // square pixels
-    double polygonTolerance = 3.0;     // pixels, of the polygon approximating an outline
-    double minHullFill = 0.9;          // convex-hull area / bounding-box area of a table outline
+    int minHeight = 1;              // pixels: lower outlines are no tables
+    int minJointContours = 4;       // crossings (joint contours, holes included) inside
+    double minContourArea = 100.0;  // square pixels
+    double polygonTolerance = 3.0;  // pixels, of the polygon approximating an outline
+    double minHullFill = 0.9;       // convex-hull area / bounding-box area of a table outline
 };
 
 // Appends to tables the bounding boxes of the outer contours of lineMask (in the order found)

@@ -6,7 +6,7 @@
 //    differences of row starts, so the last row comes out about one line thickness short (the
 //    same holds for the last column).
 
-#include "layout/TableGridBuilder.h"
+#include "internal/TableGridBuilder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,7 +25,8 @@ constexpr std::uint64_t kSpanRowFactor = 1000;  // span key = (row + 1) x 1000 +
 
 }  // namespace
 
-TableGridBuilder::TableGridBuilder(const cv::Mat& image, const cv::Rect& table, const std::vector<cv::Rect>& cells)
+TableGridBuilder::TableGridBuilder(const cv::Mat& image, const cv::Rect& table,
+                                   const std::vector<cv::Rect>& cells)
     : pageSize_(image.empty() ? cv::Size() : image.size()),
       table_(table),
       cells_(cells),
@@ -44,8 +45,9 @@ int TableGridBuilder::Tolerance(const cv::Size& pageSize) {
 void TableGridBuilder::Group(bool rows, Groups& groups) const {
     for (size_t c = 0; c < cells_.size(); ++c) {
         const int edge = rows ? cells_[c].y : cells_[c].x;
-        auto found = std::find_if(groups.begin(), groups.end(),
-                                  [&](const Groups::value_type& g) { return std::abs(edge - g.first) < tolerance_; });
+        auto found = std::find_if(groups.begin(), groups.end(), [&](const Groups::value_type& g) {
+            return std::abs(edge - g.first) < tolerance_;
+        });
         if (found != groups.end())
             found->second.push_back(static_cast<int>(c));
         else
@@ -53,13 +55,15 @@ void TableGridBuilder::Group(bool rows, Groups& groups) const {
     }
 }
 
-void TableGridBuilder::Index(Groups& groups, bool rows, std::vector<int>& indexOfCell, std::vector<int>& sizes) const {
+void TableGridBuilder::Index(Groups& groups, bool rows, std::vector<int>& indexOfCell,
+                             std::vector<int>& sizes) const {
     // Within a row the cells go left to right, within a column top to bottom.
     const auto along = [&](int c) { return rows ? cells_[c].x : cells_[c].y; };
     std::vector<int> starts;
     int index = 0;
     for (auto& group : groups) {
-        std::stable_sort(group.second.begin(), group.second.end(), [&](int a, int b) { return along(a) < along(b); });
+        std::stable_sort(group.second.begin(), group.second.end(),
+                         [&](int a, int b) { return along(a) < along(b); });
         for (int c : group.second) indexOfCell[c] = index;
         starts.push_back(group.first);
         ++index;
@@ -82,7 +86,8 @@ void TableGridBuilder::FillGrid(const Groups& rows, std::vector<std::vector<int>
     }
 }
 
-void TableGridBuilder::FindSpans(const std::vector<std::vector<int>>& grid, TableCellBuildInfo& record) const {
+void TableGridBuilder::FindSpans(const std::vector<std::vector<int>>& grid,
+                                 TableCellBuildInfo& record) const {
     const auto sum = [](const std::vector<int>& sizes, size_t from, size_t to) {
         long long total = 0;
         for (size_t i = from; i <= to; ++i) total += sizes[i];
@@ -96,7 +101,8 @@ void TableGridBuilder::FindSpans(const std::vector<std::vector<int>>& grid, Tabl
                 const int o = grid[r][j];
                 if (o < 0) continue;
                 if (cells_[static_cast<size_t>(o)].height - sum(rowHeights_, r, k) >= -tolerance_) {
-                    record.spans[(r + 1) * kSpanRowFactor + j].emplace_back(static_cast<int>(k), static_cast<int>(j));
+                    record.spans[(r + 1) * kSpanRowFactor + j].emplace_back(static_cast<int>(k),
+                                                                            static_cast<int>(j));
                     done = true;
                 }
                 break;
@@ -106,7 +112,8 @@ void TableGridBuilder::FindSpans(const std::vector<std::vector<int>>& grid, Tabl
                 const int o = grid[k][c];
                 if (o < 0) continue;
                 if (cells_[static_cast<size_t>(o)].width - sum(columnWidths_, c, j) >= -tolerance_)
-                    record.spans[(k + 1) * kSpanRowFactor + c].emplace_back(static_cast<int>(k), static_cast<int>(j));
+                    record.spans[(k + 1) * kSpanRowFactor + c].emplace_back(static_cast<int>(k),
+                                                                            static_cast<int>(j));
                 break;
             }
         }

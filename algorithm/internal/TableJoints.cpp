@@ -1,4 +1,4 @@
-#include "layout/TableJoints.h"
+#include "internal/TableJoints.h"
 
 #include <opencv2/imgproc.hpp>
 

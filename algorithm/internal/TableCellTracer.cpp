@@ -1,8 +1,8 @@
-#include "layout/TableCellTracer.h"
+#include "internal/TableCellTracer.h"
 
 #include <opencv2/imgproc.hpp>
 
-#include "layout/TableRulings.h"
+#include "internal/TableRulings.h"
 
 namespace algorithm {
 
@@ -20,7 +20,8 @@ void GrowSpan(int start, int length, int growth, int size, WindowClip clip, int&
 }  // namespace
 
 void TraceTableCells(const cv::Mat& lines, const cv::Rect& region, cv::Mat& canvas, const cv::Mat& joints,
-                     const cv::Point& jointOrigin, const CellTraceRules& rules, std::vector<cv::Rect>& cells) {
+                     const cv::Point& jointOrigin, const CellTraceRules& rules,
+                     std::vector<cv::Rect>& cells) {
     if (lines.empty() || region.width <= 0 || region.height <= 0 || canvas.empty() || joints.empty()) return;
     const cv::Rect canvasRegion = region & cv::Rect(0, 0, canvas.cols, canvas.rows);
     if (canvasRegion != region) return;

@@ -25,9 +25,9 @@ struct CellTraceRules {
     double outlineShare = 0.9;      // outline too (otherwise only a box of the table's exact size)
     int windowGrowth = 5;           // pixels the box grows by before its crossings are counted
     WindowClip clip = WindowClip::ShortOfEdge;
-    int minJointContours = 4;       // crossings (joint contours) a cell's window must hold
-    bool reportWindow = false;      // the cell is the grown window instead of the box
-    int lineThickness = 2;          // pixels, outline and cell borders on the canvas
+    int minJointContours = 4;   // crossings (joint contours) a cell's window must hold
+    bool reportWindow = false;  // the cell is the grown window instead of the box
+    int lineThickness = 2;      // pixels, outline and cell borders on the canvas
 };
 
 // Traces the contours (outer borders and holes) of lines, the line drawing of one table that

@@ -2,7 +2,7 @@
 // the kernel and vanish, lines longer than it stay whole (the constant border of the opening
 // keeps lines that run into the image edge).
 
-#include "layout/TableRulings.h"
+#include "internal/TableRulings.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -20,7 +20,8 @@ cv::Mat Open(const cv::Mat& binary, const cv::Size& kernel) {
 
 }  // namespace
 
-void ExtractRulings(const cv::Mat& binary, const RulingParams& params, cv::Mat& lineMask, cv::Mat& jointMask) {
+void ExtractRulings(const cv::Mat& binary, const RulingParams& params, cv::Mat& lineMask,
+                    cv::Mat& jointMask) {
     if (binary.empty() || binary.type() != CV_8UC1) {
         lineMask.release();
         jointMask.release();
@@ -31,7 +32,8 @@ void ExtractRulings(const cv::Mat& binary, const RulingParams& params, cv::Mat& 
     cv::add(vertical, horizontal, lineMask);
     if (params.widenForJoints) {
         cv::Mat wideVertical, wideHorizontal;
-        cv::dilate(vertical, wideVertical, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, kJointWidening)));
+        cv::dilate(vertical, wideVertical,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, kJointWidening)));
         cv::dilate(horizontal, wideHorizontal,
                    cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kJointWidening, 1)));
         cv::bitwise_and(wideVertical, wideHorizontal, jointMask);

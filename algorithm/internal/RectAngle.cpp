@@ -38,4 +38,12 @@ float FoldRectAngle(float angle) {
 
 float FoldedRectAngle(const cv::RotatedRect& rect) { return FoldRectAngle(LegacyRectAngle(rect)); }
 
+cv::RotatedRect FoldedRotatedRect(const cv::RotatedRect& rect) {
+    cv::RotatedRect folded = LegacyRotatedRect(rect);
+    const float angle = FoldRectAngle(folded.angle);
+    if (angle != folded.angle) std::swap(folded.size.width, folded.size.height);
+    folded.angle = angle;
+    return folded;
+}
+
 }  // namespace algorithm

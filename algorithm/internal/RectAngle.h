@@ -26,4 +26,11 @@ float FoldRectAngle(float angle);
 // Folded angle of a rectangle as OpenCV reports it: FoldRectAngle(LegacyRectAngle(rect)).
 float FoldedRectAngle(const cv::RotatedRect& rect);
 
+// The whole rectangle folded: its angle is FoldedRectAngle(rect), in [-45, 45), and whenever the
+// fold adds 90 degrees width and height are exchanged with it, so that the width is always the
+// extent along the edge nearest to horizontal. Folding only the angle would leave the width on
+// the near-vertical edge (an upright portrait sheet would get its height as width), and corners
+// rebuilt as centre +- (width / 2, height / 2) would then miss the sheet.
+cv::RotatedRect FoldedRotatedRect(const cv::RotatedRect& rect);
+
 }  // namespace algorithm

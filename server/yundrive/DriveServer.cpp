@@ -16,8 +16,7 @@ constexpr int kStopPollMs = 10;
 }  // namespace
 
 DriveServer::DriveServer(DataFolder& folder, int64_t tokenLifetime, std::ostream& logOut)
-    : folder_(folder),
-      users_(folder.Database()),
+    : users_(folder.Database()),
       tokens_(folder.Database(), tokenLifetime),
       authenticator_(users_, tokens_),
       log_(logOut),

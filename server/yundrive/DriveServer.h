@@ -46,7 +46,6 @@ public:
     void Stop();
 
 private:
-    DataFolder& folder_;
     UserStore users_;
     TokenStore tokens_;
     Authenticator authenticator_;

@@ -7,6 +7,7 @@
 
 #include "AccountService.h"
 #include "Authenticator.h"
+#include "BlobFolder.h"
 #include "DataFolder.h"
 #include "HttpLimits.h"
 #include "HttpRouter.h"
@@ -14,6 +15,7 @@
 #include "LoginThrottle.h"
 #include "PasswordHasher.h"
 #include "RequestLog.h"
+#include "StorageService.h"
 #include "TokenStore.h"
 #include "UserStore.h"
 
@@ -25,9 +27,11 @@ struct ServeSettings {
     int64_t tokenLifetime = TokenStore::kDefaultLifetime;
     HttpLimits limits;
     LoginPolicy loginPolicy;
+    StorageService::Settings storage;
 };
 
-/// The server side of `yundrive serve`: the services on their routes, served by HttpServer.
+/// The server side of `yundrive serve`: the account and storage services on their routes,
+/// served by HttpServer.
 class DriveServer {
 public:
     /// Request lines go to `logOut`.
@@ -47,6 +51,9 @@ public:
     void Stop();
 
 private:
+    /// Removes what interrupted uploads and crashes left in the content folder.
+    void SweepLeftovers();
+
     DataFolder& folder_;
     UserStore users_;
     TokenStore tokens_;
@@ -55,6 +62,8 @@ private:
     LoginThrottle throttle_;
     RequestLog log_;
     AccountService accounts_;
+    BlobFolder blobs_;
+    StorageService storage_;
     HttpRouter router_;
     // Last: it stops before the services it calls go.
     std::unique_ptr<HttpServer> http_;

@@ -140,7 +140,9 @@ void HttpSession::OnRouted(RouteAnswer answer) {
     head_.reset();
     body_->body_limit(boost::none);
     chunk_.resize(kBodyChunkBytes);
-    if (beast::iequals(request_.Header("Expect"), "100-continue")) {
+    if (!request_.hasBody) {
+        FinishBody();
+    } else if (beast::iequals(request_.Header("Expect"), "100-continue")) {
         SendContinue();
     } else {
         ReadBody();
@@ -189,6 +191,10 @@ void HttpSession::OnBody(beast::error_code ec) {
         ReadBody();
         return;
     }
+    FinishBody();
+}
+
+void HttpSession::FinishBody() {
     chunk_.clear();
     chunk_.shrink_to_fit();
     auto self = shared_from_this();

@@ -51,6 +51,7 @@ private:
     void SendContinue();
     void ReadBody();
     void OnBody(boost::beast::error_code ec);
+    void FinishBody();
     void Send(HttpResponse response, bool close);
     template <class Body>
     void WriteSome(std::shared_ptr<Outgoing<Body>> outgoing);

@@ -79,6 +79,8 @@ int RunServe(const CommandLine& line) {
     auto folder = yundrive::DataFolder::Open(line.dataDirectory);
     yundrive::ServeSettings settings;
     if (line.tokenLifetime > 0) settings.tokenLifetime = line.tokenLifetime;
+    settings.storage.publicUrl = line.publicUrl;
+    settings.storage.urlLifetime = line.urlLifetime;
     yundrive::DriveServer server(folder, settings, std::cerr);
     const int port = server.Bind(line.listenHost, line.listenPort);
     // Declared after the server: its watcher has ended before the server goes.

@@ -8,19 +8,17 @@
 #include <thread>
 
 #include "ClientCrypter.h"
-#include "ProgramRun.h"
 #include "RawConnection.h"
-#include "ServerProcess.h"
 #include "TempFolder.h"
+#include "YundriveProcess.h"
 
 namespace yundrive {
 namespace {
 
 using test::ClientCrypter;
-using test::ProgramRun;
 using test::RawConnection;
-using test::ServerProcess;
 using test::TempFolder;
+using testsupport::YundriveProcess;
 
 constexpr char kLoginPath[] = "/openapi/accountService/getTokenByUser";
 constexpr char kPassword[] = "correct horse";
@@ -29,15 +27,15 @@ constexpr char kPassword[] = "correct horse";
 class YundriveHostilePeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto init = ProgramRun::Run({"init", folder_ / "data"});
+        const auto init = YundriveProcess::Run({"init", folder_ / "data"});
         ASSERT_EQ(init.exitCode, 0) << init.err;
         std::string modulus, exponent;
         ClientCrypter::ParseSettings(init.out, modulus, exponent);
         crypter_ = std::make_unique<ClientCrypter>(modulus, exponent);
-        ASSERT_EQ(
-            ProgramRun::Run({"adduser", folder_ / "data", "alice"}, std::string(kPassword) + "\n").exitCode,
-            0);
-        server_ = std::make_unique<ServerProcess>(folder_ / "data", folder_ / "serve.log");
+        ASSERT_EQ(YundriveProcess::Run({"adduser", folder_ / "data", "alice"}, std::string(kPassword) + "\n")
+                      .exitCode,
+                  0);
+        server_ = std::make_unique<YundriveProcess>(folder_ / "data", folder_ / "serve.log");
     }
 
     httplib::Result Login(const std::string& user, const std::string& password) {
@@ -49,7 +47,7 @@ protected:
 
     TempFolder folder_;
     std::unique_ptr<ClientCrypter> crypter_;
-    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<YundriveProcess> server_;
 };
 
 // "userName: alice\0x" used to log in as alice: the value was cut at the zero byte.

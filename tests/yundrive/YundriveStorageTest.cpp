@@ -15,19 +15,17 @@
 #include <thread>
 
 #include "ClientCrypter.h"
-#include "ProgramRun.h"
 #include "RawConnection.h"
-#include "ServerProcess.h"
 #include "TempFolder.h"
+#include "YundriveProcess.h"
 
 namespace yundrive {
 namespace {
 
 using test::ClientCrypter;
-using test::ProgramRun;
 using test::RawConnection;
-using test::ServerProcess;
 using test::TempFolder;
+using testsupport::YundriveProcess;
 
 constexpr char kService[] = "/openapi/storage/storageService";
 constexpr int64_t kAliceCapacity = 1 << 20;
@@ -72,16 +70,17 @@ class YundriveStorageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder();
-        const auto init = ProgramRun::Run({"init", Data()});
+        const auto init = YundriveProcess::Run({"init", Data()});
         ASSERT_EQ(init.exitCode, 0) << init.err;
         std::string modulus, exponent;
         ClientCrypter::ParseSettings(init.out, modulus, exponent);
-        ASSERT_EQ(ProgramRun::Run({"adduser", Data(), "alice", "--capacity", std::to_string(kAliceCapacity)},
-                                  "alice-pw\n")
-                      .exitCode,
-                  0);
-        ASSERT_EQ(ProgramRun::Run({"adduser", Data(), "bob"}, "bob-pw\n").exitCode, 0);
-        server_ = new ServerProcess(Data(), *folder_ / "serve.log");
+        ASSERT_EQ(
+            YundriveProcess::Run({"adduser", Data(), "alice", "--capacity", std::to_string(kAliceCapacity)},
+                                 "alice-pw\n")
+                .exitCode,
+            0);
+        ASSERT_EQ(YundriveProcess::Run({"adduser", Data(), "bob"}, "bob-pw\n").exitCode, 0);
+        server_ = new YundriveProcess(Data(), *folder_ / "serve.log");
         const ClientCrypter crypter(modulus, exponent);
         for (auto [user, password, token] :
              {std::tuple{"alice", "alice-pw", &alice_}, {"bob", "bob-pw", &bob_}}) {
@@ -193,12 +192,12 @@ protected:
     }
 
     static TempFolder* folder_;
-    static ServerProcess* server_;
+    static YundriveProcess* server_;
     static std::string alice_;
     static std::string bob_;
 };
 TempFolder* YundriveStorageTest::folder_ = nullptr;
-ServerProcess* YundriveStorageTest::server_ = nullptr;
+YundriveProcess* YundriveStorageTest::server_ = nullptr;
 std::string YundriveStorageTest::alice_;
 std::string YundriveStorageTest::bob_;
 

@@ -1,4 +1,5 @@
 #include "AccountService.h"
+#include "HttpStatus.h"
 
 #include <json/json.h>
 
@@ -13,10 +14,6 @@ namespace {
 constexpr char kUserNameHeader[] = "userName";
 constexpr char kPasswordHeader[] = "password";
 
-constexpr int kStatusOk = 200;
-constexpr int kStatusBadRequest = 400;
-constexpr int kStatusUnauthorized = 401;
-constexpr int kStatusTooManyRequests = 429;
 constexpr int64_t kMsPerSecond = 1000;
 
 constexpr char kBadLoginText[] = "invalid user name or password";
@@ -66,19 +63,20 @@ AccountService::PasswordOutcome AccountService::DecryptPassword(const std::strin
 
 HttpResponse AccountService::Login(HttpRequest& request) {
     if (request.HeaderCount(kUserNameHeader) != 1 || request.HeaderCount(kPasswordHeader) != 1) {
-        return HttpResponse::Text(kStatusBadRequest, "the userName and password headers are required");
+        return HttpResponse::Text(HttpStatus::kBadRequest, "the userName and password headers are required");
     }
     const std::string name = request.Header(kUserNameHeader);
     // Checked before any decryption or hashing, so that refused guesses cost almost nothing.
     const int64_t waitMs = throttle_.WaitMs(request.peer, name);
     if (waitMs > 0) {
-        return HttpResponse::Text(kStatusTooManyRequests, "too many failed logins; try again later")
+        return HttpResponse::Text(HttpStatus::kTooManyRequests, "too many failed logins; try again later")
             .With("Retry-After", std::to_string((waitMs + kMsPerSecond - 1) / kMsPerSecond));
     }
     std::string password;
     const PasswordOutcome outcome = DecryptPassword(request.Header(kPasswordHeader), password);
     if (outcome == PasswordOutcome::Malformed) {
-        return HttpResponse::Text(kStatusBadRequest, "the password header is not an encrypted password");
+        return HttpResponse::Text(HttpStatus::kBadRequest,
+                                  "the password header is not an encrypted password");
     }
     const auto user = users_.FindByName(name);
     bool accepted = false;
@@ -89,21 +87,22 @@ HttpResponse AccountService::Login(HttpRequest& request) {
     }
     if (!accepted) {
         throttle_.Failed(request.peer, name);
-        return HttpResponse::Text(kStatusUnauthorized, kBadLoginText);
+        return HttpResponse::Text(HttpStatus::kUnauthorized, kBadLoginText);
     }
     throttle_.Succeeded(request.peer, name);
     const std::string token = tokens_.Issue(user->id);
     request.user = user->username;
-    return HttpResponse::Text(kStatusOk, token);
+    return HttpResponse::Text(HttpStatus::kOk, token);
 }
 
 HttpResponse AccountService::UserRecordOf(HttpRequest& request) {
     const auto user = authenticator_.Authenticate(request);
     if (!user) {
-        return HttpResponse::Text(kStatusUnauthorized, kBadTokenText).With("WWW-Authenticate", "Bearer");
+        return HttpResponse::Text(HttpStatus::kUnauthorized, kBadTokenText)
+            .With("WWW-Authenticate", "Bearer");
     }
     request.user = user->username;
-    return HttpResponse::Json(kStatusOk, RecordJson(*user));
+    return HttpResponse::Json(HttpStatus::kOk, RecordJson(*user));
 }
 
 std::string AccountService::RecordJson(const UserRecord& user) {

@@ -1,13 +1,11 @@
 #include "HttpRouter.h"
+#include "HttpStatus.h"
 
 #include "JsonAnswer.h"
 
 namespace yundrive {
 
 namespace {
-
-constexpr int kStatusNotFound = 404;
-constexpr int kStatusMethodNotAllowed = 405;
 
 bool Matches(const std::string& routePath, bool prefix, const std::string& path) {
     return prefix ? path.compare(0, routePath.size(), routePath) == 0 : path == routePath;
@@ -47,11 +45,12 @@ RouteAnswer HttpRouter::Dispatch(HttpRequest& request) const {
     }
     if (best) return best->handler(request);
     if (!allowed.empty()) {
-        RouteAnswer answer{JsonAnswer::Failure(kStatusMethodNotAllowed, "method not allowed here"), nullptr};
+        RouteAnswer answer{JsonAnswer::Failure(HttpStatus::kMethodNotAllowed, "method not allowed here"),
+                           nullptr};
         answer.response.With("Allow", allowed);
         return answer;
     }
-    return {JsonAnswer::Failure(kStatusNotFound, "no such service"), nullptr};
+    return {JsonAnswer::Failure(HttpStatus::kNotFound, "no such service"), nullptr};
 }
 
 }  // namespace yundrive

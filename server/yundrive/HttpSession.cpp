@@ -1,4 +1,5 @@
 #include "HttpSession.h"
+#include "HttpStatus.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/file_body.hpp>
@@ -23,9 +24,6 @@ constexpr size_t kReadBufferSlack = 8 * 1024;
 constexpr std::chrono::seconds kLingerTime{2};
 constexpr size_t kLingerBytes = 4 * 1024 * 1024;
 constexpr size_t kLingerChunkBytes = 16 * 1024;
-constexpr int kStatusBadRequest = 400;
-constexpr int kStatusHeaderTooLarge = 431;
-constexpr int kStatusServerError = 500;
 
 /// True for a byte that may not appear in a header line (control characters but tab, DEL).
 bool IsForbiddenHeaderByte(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
@@ -41,7 +39,7 @@ RouteAnswer DispatchSafely(const HttpRouter& router, HttpRequest& request) {
     try {
         return router.Dispatch(request);
     } catch (const std::exception&) {
-        return {HttpResponse::Text(kStatusServerError, "internal server error"), nullptr};
+        return {HttpResponse::Text(HttpStatus::kServerError, "internal server error"), nullptr};
     }
 }
 
@@ -49,7 +47,7 @@ HttpResponse FinishSafely(RequestBodySink& sink) {
     try {
         return sink.Finish();
     } catch (const std::exception&) {
-        return HttpResponse::Text(kStatusServerError, "internal server error");
+        return HttpResponse::Text(HttpStatus::kServerError, "internal server error");
     }
 }
 
@@ -92,7 +90,7 @@ void HttpSession::ReadHeader() {
 
 void HttpSession::OnHeader(beast::error_code ec) {
     if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
-        Send(JsonAnswer::Failure(kStatusHeaderTooLarge, "request header block too large"), true);
+        Send(JsonAnswer::Failure(HttpStatus::kHeaderTooLarge, "request header block too large"), true);
         return;
     }
     if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
@@ -101,7 +99,7 @@ void HttpSession::OnHeader(beast::error_code ec) {
         return;
     }
     if (ec || !TakeHead()) {
-        Send(JsonAnswer::Failure(kStatusBadRequest, "malformed request"), true);
+        Send(JsonAnswer::Failure(HttpStatus::kBadRequest, "malformed request"), true);
         return;
     }
     keepAlive_ = head_->keep_alive();
@@ -227,7 +225,7 @@ void HttpSession::Send(HttpResponse response, bool close) {
             WriteSome(outgoing);
             return;
         }
-        response = HttpResponse::Text(kStatusServerError, "the file cannot be read");
+        response = HttpResponse::Text(HttpStatus::kServerError, "the file cannot be read");
         answeredStatus_ = response.status;
     }
     auto outgoing = std::make_shared<Outgoing<http::string_body>>();

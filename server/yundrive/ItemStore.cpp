@@ -22,6 +22,15 @@ StorageItem ReadItem(const SqlStatement& row) {
     return item;
 }
 
+/// The ids of item ?2 of owner ?1 and of everything below it, with their level below it.
+constexpr char kBelow[] =
+    "WITH RECURSIVE below(id, level) AS ("
+    "  SELECT id, 0 FROM items WHERE owner = ?1 AND id = ?2"
+    "  UNION ALL"
+    "  SELECT items.id, below.level + 1 FROM items JOIN below ON items.parent_id = below.id"
+    "  WHERE items.owner = ?1"
+    ") ";
+
 std::string Select(const char* rest) { return std::string("SELECT ") + kColumns + " FROM items " + rest; }
 
 }  // namespace
@@ -79,15 +88,11 @@ std::optional<StorageItem> ItemStore::Resolve(int64_t owner, const std::vector<s
 }
 
 std::vector<StorageItem> ItemStore::Subtree(int64_t owner, const std::string& id) {
-    auto query = database_.Prepare(
-        "WITH RECURSIVE below(id, level) AS ("
-        "  SELECT id, 0 FROM items WHERE owner = ?1 AND id = ?2"
-        "  UNION ALL"
-        "  SELECT items.id, below.level + 1 FROM items JOIN below ON items.parent_id = below.id"
-        "  WHERE items.owner = ?1"
-        ") "
-        "SELECT items.id, owner, parent_id, name, kind, size, md5, is_lock, update_time "
-        "FROM items JOIN below ON items.id = below.id ORDER BY below.level");
+    auto query =
+        database_.Prepare((std::string(kBelow) +
+                           "SELECT items.id, owner, parent_id, name, kind, size, md5, is_lock, update_time "
+                           "FROM items JOIN below ON items.id = below.id ORDER BY below.level")
+                              .c_str());
     query.Bind(1, owner).Bind(2, id);
     std::vector<StorageItem> items;
     while (query.Step()) items.push_back(ReadItem(query));
@@ -108,13 +113,7 @@ std::vector<StorageItem> ItemStore::Descendants(int64_t owner, const std::string
 }
 
 int ItemStore::Height(int64_t owner, const std::string& id) {
-    auto query = database_.Prepare(
-        "WITH RECURSIVE below(id, level) AS ("
-        "  SELECT id, 0 FROM items WHERE owner = ?1 AND id = ?2"
-        "  UNION ALL"
-        "  SELECT items.id, below.level + 1 FROM items JOIN below ON items.parent_id = below.id"
-        "  WHERE items.owner = ?1"
-        ") SELECT MAX(level) FROM below");
+    auto query = database_.Prepare((std::string(kBelow) + "SELECT MAX(level) FROM below").c_str());
     query.Bind(1, owner).Bind(2, id);
     return query.Step() ? static_cast<int>(query.ColumnInt(0)) : 0;
 }
@@ -148,11 +147,8 @@ int64_t ItemStore::LatestChange(int64_t owner, const std::string& id) {
     auto query = database_.Prepare(
         id == StorageItem::kRootId
             ? "SELECT MAX(update_time) FROM items WHERE owner = ?1 AND ?2 IS NOT NULL"
-            : "WITH RECURSIVE below(id) AS ("
-              "  SELECT id FROM items WHERE owner = ?1 AND id = ?2"
-              "  UNION ALL"
-              "  SELECT items.id FROM items JOIN below ON items.parent_id = below.id WHERE items.owner = ?1"
-              ") SELECT MAX(update_time) FROM items JOIN below ON items.id = below.id");
+            : (std::string(kBelow) + "SELECT MAX(update_time) FROM items JOIN below ON items.id = below.id")
+                  .c_str());
     query.Bind(1, owner).Bind(2, id);
     const int64_t below = query.Step() ? query.ColumnInt(0) : 0;
     return std::max(item->updateTime, below);

@@ -1,10 +1,9 @@
 #include "JsonAnswer.h"
+#include "HttpStatus.h"
 
 namespace yundrive {
 
 namespace {
-
-constexpr int kStatusOk = 200;
 
 HttpResponse Envelope(int status, bool result, const std::string& message) {
     Json::Value envelope(Json::objectValue);
@@ -27,8 +26,12 @@ HttpResponse JsonAnswer::Failure(int status, const std::string& message) {
     return Envelope(status, false, message);
 }
 
-HttpResponse JsonAnswer::Success(const std::string& message) { return Envelope(kStatusOk, true, message); }
+HttpResponse JsonAnswer::Success(const std::string& message) {
+    return Envelope(HttpStatus::kOk, true, message);
+}
 
-HttpResponse JsonAnswer::Ok(const Json::Value& value) { return HttpResponse::Json(kStatusOk, Write(value)); }
+HttpResponse JsonAnswer::Ok(const Json::Value& value) {
+    return HttpResponse::Json(HttpStatus::kOk, Write(value));
+}
 
 }  // namespace yundrive

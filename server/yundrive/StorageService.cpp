@@ -1,4 +1,5 @@
 #include "StorageService.h"
+#include "HttpStatus.h"
 
 #include <algorithm>
 
@@ -14,13 +15,6 @@ namespace yundrive {
 
 namespace {
 
-constexpr int kStatusPathMissing = 300;
-constexpr int kStatusBadRequest = 400;
-constexpr int kStatusUnauthorized = 401;
-constexpr int kStatusForbidden = 403;
-constexpr int kStatusNotFound = 404;
-constexpr int kStatusLengthRequired = 411;
-
 constexpr char kTypeHeader[] = "x-openapi-type";
 constexpr char kNameHeader[] = "x-openapi-name";
 constexpr char kSizeHeader[] = "x-openapi-size";
@@ -30,7 +24,7 @@ constexpr char kPathHeader[] = "x-openapi-path";
 /// Longest decimal size accepted (fits a signed 64-bit number).
 constexpr size_t kMaxSizeDigits = 18;
 
-StorageError BadRequest(const std::string& message) { return StorageError(kStatusBadRequest, message); }
+StorageError BadRequest(const std::string& message) { return StorageError(HttpStatus::kBadRequest, message); }
 
 /// The item kind of the x-openapi-type header: "file" or "folder".
 std::string KindOf(const HttpRequest& request) {
@@ -127,14 +121,15 @@ std::string StorageService::BaseUrl(const HttpRequest& request) const {
 std::optional<StorageService::Call> StorageService::Begin(HttpRequest& request, HttpResponse& refusal) {
     const auto user = authenticator_.Authenticate(request);
     if (!user) {
-        refusal = JsonAnswer::Failure(kStatusUnauthorized, "invalid or expired token")
+        refusal = JsonAnswer::Failure(HttpStatus::kUnauthorized, "invalid or expired token")
                       .With("WWW-Authenticate", "Bearer");
         return std::nullopt;
     }
     request.user = user->username;
     const auto segments = PercentCoding::DecodeSegments(request.path.substr(sizeof(kServicePrefix) - 1));
     if (!segments) {
-        refusal = JsonAnswer::Failure(kStatusBadRequest, "the request path is not percent-encoded text");
+        refusal =
+            JsonAnswer::Failure(HttpStatus::kBadRequest, "the request path is not percent-encoded text");
         return std::nullopt;
     }
     const std::string base = BaseUrl(request);
@@ -176,7 +171,7 @@ HttpResponse StorageService::ReadItem(const Call& call) {
             start = end + 1;
         }
         const auto item = items.Resolve(owner, names);
-        if (!item) throw StorageError(kStatusPathMissing, "the path does not exist");
+        if (!item) throw StorageError(HttpStatus::kPathMissing, "the path does not exist");
         return JsonAnswer::Ok(ItemJson::Node(*item, call.urlOf));
     }
     if (segments.size() == 1 && operation == "checkEnoughCapacity") {
@@ -185,14 +180,14 @@ HttpResponse StorageService::ReadItem(const Call& call) {
         const auto capacity = items.CapacityOf(owner);
         const int64_t free = ledger_.Free(owner, capacity.total, capacity.used);
         if (size > free) {
-            throw StorageError(kStatusForbidden,
+            throw StorageError(HttpStatus::kForbidden,
                                "not enough capacity: " + std::to_string(free) + " bytes free");
         }
         return JsonAnswer::Success("enough capacity");
     }
-    if (segments.size() != 2) throw StorageError(kStatusNotFound, "no such service");
+    if (segments.size() != 2) throw StorageError(HttpStatus::kNotFound, "no such service");
     const auto item = items.Find(owner, segments[1]);
-    if (!item) throw StorageError(kStatusNotFound, "no such item");
+    if (!item) throw StorageError(HttpStatus::kNotFound, "no such item");
     if (operation == "get") return JsonAnswer::Ok(ItemJson::Node(*item, call.urlOf));
     if (operation == "getList") {
         const auto children = item->IsFolder() ? items.Children(owner, item->id) : std::vector<StorageItem>();
@@ -205,7 +200,7 @@ HttpResponse StorageService::ReadItem(const Call& call) {
     if (operation == "getLatelyFileChangeTime") {
         return HttpResponse::Text(200, std::to_string(items.LatestChange(owner, item->id)));
     }
-    throw StorageError(kStatusNotFound, "no such service");
+    throw StorageError(HttpStatus::kNotFound, "no such service");
 }
 
 RouteAnswer StorageService::Put(HttpRequest& request) {
@@ -232,7 +227,7 @@ RouteAnswer StorageService::Put(HttpRequest& request) {
                                          : writer_.Move(owner, segments[1], segments[2], ForceOf(request));
             return {JsonAnswer::Ok(ItemJson::Node(item, call->urlOf)), nullptr};
         }
-        return {JsonAnswer::Failure(kStatusNotFound, "no such service"), nullptr};
+        return {JsonAnswer::Failure(HttpStatus::kNotFound, "no such service"), nullptr};
     } catch (const StorageError& error) {
         return {Failure(error), nullptr};
     }
@@ -247,7 +242,8 @@ RouteAnswer StorageService::StartUpload(const Call& call, const std::string& par
     upload.force = ForceOf(request);
     upload.isLock = LockOf(request);
     if (!request.contentLength) {
-        return {JsonAnswer::Failure(kStatusLengthRequired, "an upload needs a Content-Length"), nullptr};
+        return {JsonAnswer::Failure(HttpStatus::kLengthRequired, "an upload needs a Content-Length"),
+                nullptr};
     }
     upload.size = static_cast<int64_t>(*request.contentLength);
     if (request.HeaderCount(kSizeHeader) > 0 && SizeOf(request.Header(kSizeHeader)) != upload.size) {
@@ -275,7 +271,7 @@ HttpResponse StorageService::Delete(HttpRequest& request) {
     if (!call) return refusal;
     try {
         if (call->segments.size() != 2 || call->segments[0] != "delete") {
-            return JsonAnswer::Failure(kStatusNotFound, "no such service");
+            return JsonAnswer::Failure(HttpStatus::kNotFound, "no such service");
         }
         writer_.Delete(call->user.id, call->segments[1], KindOf(request), ForceOf(request));
         return JsonAnswer::Success("deleted");
@@ -291,13 +287,14 @@ HttpResponse StorageService::Download(HttpRequest& request) {
     for (size_t i = 0; segments && i < segments->size(); ++i) tail += (i ? "/" : "") + (*segments)[i];
     const std::string id = segments ? signer_.Check(tail, UnixTime::Now()) : std::string();
     if (id.empty())
-        return JsonAnswer::Failure(kStatusForbidden, "the download address is not valid or has expired");
+        return JsonAnswer::Failure(HttpStatus::kForbidden,
+                                   "the download address is not valid or has expired");
     std::optional<StorageItem> item;
     {
         auto guard = database_.Lock();
         item = ItemStore(database_).FindAnyOwner(id);
     }
-    if (!item || item->IsFolder()) return JsonAnswer::Failure(kStatusNotFound, "no such file");
+    if (!item || item->IsFolder()) return JsonAnswer::Failure(HttpStatus::kNotFound, "no such file");
     HttpResponse response;
     response.bodyFile = blobs_.PathOf(id);
     response.With("Content-Type", "application/octet-stream").With("Cache-Control", "private, no-store");

@@ -1,4 +1,5 @@
 #include "StorageWriter.h"
+#include "HttpStatus.h"
 
 #include <map>
 
@@ -11,20 +12,16 @@ namespace yundrive {
 
 namespace {
 
-constexpr int kStatusBadRequest = 400;
-constexpr int kStatusNoCapacity = 403;
-constexpr int kStatusNotFound = 404;
-constexpr int kStatusConflict = 409;
 /// Random bytes of a new item id (shown as lower-case hex).
 constexpr size_t kIdBytes = 16;
 
 std::string NewId() { return Codec::ToHex(SecureRandom::Bytes(kIdBytes)); }
 
 StorageError NameTaken(const std::string& name) {
-    return StorageError(kStatusConflict, "an item named \"" + name + "\" is already in the folder");
+    return StorageError(HttpStatus::kConflict, "an item named \"" + name + "\" is already in the folder");
 }
 
-StorageError NoCapacity() { return StorageError(kStatusNoCapacity, "not enough free capacity"); }
+StorageError NoCapacity() { return StorageError(HttpStatus::kForbidden, "not enough free capacity"); }
 
 }  // namespace
 
@@ -33,15 +30,15 @@ StorageWriter::StorageWriter(DriveDatabase& database, BlobFolder& blobs, Capacit
 
 StorageItem StorageWriter::FolderOf(ItemStore& items, int64_t owner, const std::string& id) {
     const auto folder = items.Find(owner, id);
-    if (!folder || !folder->IsFolder()) throw StorageError(kStatusNotFound, "no such folder");
+    if (!folder || !folder->IsFolder()) throw StorageError(HttpStatus::kNotFound, "no such folder");
     return *folder;
 }
 
 StorageItem StorageWriter::ItemOf(ItemStore& items, int64_t owner, const std::string& id) {
     if (id == StorageItem::kRootId)
-        throw StorageError(kStatusBadRequest, "the root folder cannot be changed");
+        throw StorageError(HttpStatus::kBadRequest, "the root folder cannot be changed");
     const auto item = items.Find(owner, id);
-    if (!item) throw StorageError(kStatusNotFound, "no such item");
+    if (!item) throw StorageError(HttpStatus::kNotFound, "no such item");
     return *item;
 }
 
@@ -90,7 +87,7 @@ StorageItem StorageWriter::MakeFolder(int64_t owner, const std::string& parentId
         throw NameTaken(name);
     }
     if (items.Depth(owner, parentId) + 1 > kMaxDepth)
-        throw StorageError(kStatusBadRequest, "folders nest too deep");
+        throw StorageError(HttpStatus::kBadRequest, "folders nest too deep");
     StorageItem folder;
     folder.id = NewId();
     folder.owner = owner;
@@ -113,7 +110,7 @@ void StorageWriter::BeginUpload(const Upload& upload) {
         ItemStore items(database_);
         FolderOf(items, upload.owner, upload.parentId);
         if (items.Depth(upload.owner, upload.parentId) + 1 > kMaxDepth) {
-            throw StorageError(kStatusBadRequest, "folders nest too deep");
+            throw StorageError(HttpStatus::kBadRequest, "folders nest too deep");
         }
         const auto existing = items.FindChild(upload.owner, upload.parentId, upload.name);
         if (existing) {
@@ -171,9 +168,9 @@ void StorageWriter::Delete(int64_t owner, const std::string& id, const std::stri
         ItemStore items(database_);
         const StorageItem item = ItemOf(items, owner, id);
         if (item.kind != kind)
-            throw StorageError(kStatusBadRequest, "the item is a " + item.kind + ", not a " + kind);
+            throw StorageError(HttpStatus::kBadRequest, "the item is a " + item.kind + ", not a " + kind);
         if (item.IsFolder() && !force && !items.Children(owner, id).empty()) {
-            throw StorageError(kStatusConflict, "the folder is not empty");
+            throw StorageError(HttpStatus::kConflict, "the folder is not empty");
         }
         removed = RemoveTree(items, item, UnixTime::NowMs());
         transaction.Commit();
@@ -187,7 +184,7 @@ StorageItem StorageWriter::Rename(int64_t owner, const std::string& id, const st
     ItemStore items(database_);
     StorageItem item = ItemOf(items, owner, id);
     if (item.kind != kind)
-        throw StorageError(kStatusBadRequest, "the item is a " + item.kind + ", not a " + kind);
+        throw StorageError(HttpStatus::kBadRequest, "the item is a " + item.kind + ", not a " + kind);
     if (item.name == name) return item;
     if (items.FindChild(owner, item.parentId, name)) throw NameTaken(name);
     item.name = name;
@@ -209,10 +206,10 @@ StorageItem StorageWriter::Move(int64_t owner, const std::string& id, const std:
         FolderOf(items, owner, targetId);
         if (item.parentId == targetId) return item;
         if (item.IsFolder() && items.IsWithin(owner, targetId, id)) {
-            throw StorageError(kStatusBadRequest, "a folder cannot go into itself");
+            throw StorageError(HttpStatus::kBadRequest, "a folder cannot go into itself");
         }
         if (items.Depth(owner, targetId) + 1 + items.Height(owner, id) > kMaxDepth) {
-            throw StorageError(kStatusBadRequest, "folders nest too deep");
+            throw StorageError(HttpStatus::kBadRequest, "folders nest too deep");
         }
         const int64_t now = UnixTime::NowMs();
         int64_t freed = 0;
@@ -241,10 +238,10 @@ StorageItem StorageWriter::Copy(int64_t owner, const std::string& id, const std:
         // Replacing an item by its own copy would only change its ids.
         if (item.parentId == targetId) throw NameTaken(item.name);
         if (item.IsFolder() && items.IsWithin(owner, targetId, id)) {
-            throw StorageError(kStatusBadRequest, "a folder cannot be copied into itself");
+            throw StorageError(HttpStatus::kBadRequest, "a folder cannot be copied into itself");
         }
         if (items.Depth(owner, targetId) + 1 + items.Height(owner, id) > kMaxDepth) {
-            throw StorageError(kStatusBadRequest, "folders nest too deep");
+            throw StorageError(HttpStatus::kBadRequest, "folders nest too deep");
         }
         const std::vector<StorageItem> tree = items.Subtree(owner, id);
         int64_t bytes = 0;

@@ -1,4 +1,5 @@
 #include "UploadSink.h"
+#include "HttpStatus.h"
 
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -13,14 +14,10 @@ namespace yundrive {
 
 namespace {
 
-constexpr int kStatusBadRequest = 400;
-constexpr int kStatusServerError = 500;
-constexpr int kStatusNoSpace = 507;
-
 HttpResponse WriteFailure(int error) {
     if (error == ENOSPC || error == EDQUOT)
-        return JsonAnswer::Failure(kStatusNoSpace, "the server's disk is full");
-    return JsonAnswer::Failure(kStatusServerError, "the upload could not be stored");
+        return JsonAnswer::Failure(HttpStatus::kInsufficientStorage, "the server's disk is full");
+    return JsonAnswer::Failure(HttpStatus::kServerError, "the upload could not be stored");
 }
 
 }  // namespace
@@ -47,9 +44,9 @@ UploadSink::~UploadSink() {
 }
 
 std::optional<HttpResponse> UploadSink::Write(const char* data, size_t size) {
-    if (!md5_) return JsonAnswer::Failure(kStatusServerError, "MD5 is not available");
+    if (!md5_) return JsonAnswer::Failure(HttpStatus::kServerError, "MD5 is not available");
     if (static_cast<int64_t>(size) > expected_ - received_) {
-        return JsonAnswer::Failure(kStatusBadRequest, "the body is longer than declared");
+        return JsonAnswer::Failure(HttpStatus::kBadRequest, "the body is longer than declared");
     }
     EVP_DigestUpdate(md5_, data, size);
     size_t written = 0;
@@ -64,9 +61,9 @@ std::optional<HttpResponse> UploadSink::Write(const char* data, size_t size) {
 }
 
 HttpResponse UploadSink::Finish() {
-    if (!md5_) return JsonAnswer::Failure(kStatusServerError, "MD5 is not available");
+    if (!md5_) return JsonAnswer::Failure(HttpStatus::kServerError, "MD5 is not available");
     if (received_ != expected_)
-        return JsonAnswer::Failure(kStatusBadRequest, "the body is shorter than declared");
+        return JsonAnswer::Failure(HttpStatus::kBadRequest, "the body is shorter than declared");
     // Durable before it gets an item's name: a crash after the commit must not find it empty.
     if (::fsync(fd_) != 0) return WriteFailure(errno);
     const int closed = ::close(fd_);

@@ -21,7 +21,8 @@ protected:
         for (const char* name :
              {"VORNELYUN_STORAGE_SERVER", "VORNELYUN_ACCOUNT_SERVER", "VORNELYUN_ACCOUNT_RSA_MODULUS",
               "VORNELYUN_ACCOUNT_RSA_EXPONENT", "VORNELYUN_CA_BUNDLE", "VORNELYUN_CONNECT_TIMEOUT",
-              "VORNELYUN_LOW_SPEED_TIME", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+              "VORNELYUN_LOW_SPEED_TIME", "VORNELYUN_TOTAL_TIMEOUT", "VORNELYUN_MAX_ANSWER_SIZE",
+              "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
             env.Unset(name);
         vornelyun::CYunNetworkState::Instance().ResetForTesting();
         platform::SetClockForTesting({});

@@ -2,7 +2,7 @@
 
 #include "layout/CImageAlgorithmFindTable.h"
 
-#include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 
 CImageAlgorithmFindTable::CImageAlgorithmFindTable() : CImageAlgorithmFindTable(false) {}
 
@@ -18,7 +18,7 @@ CImageAlgorithmFindTable::CImageAlgorithmFindTable(const CImageAlgorithmFindTabl
 CImageAlgorithmFindTable& CImageAlgorithmFindTable::operator=(const CImageAlgorithmFindTable&) = default;
 
 bool CImageAlgorithmFindTable::Excute(cv::Mat& image, cv::Mat& lineImage, TableCellMap& cellMap) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return FindTables(image, lineImage, cellMap);
 }
 

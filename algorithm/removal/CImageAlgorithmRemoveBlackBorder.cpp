@@ -2,10 +2,11 @@
 
 #include "removal/CImageAlgorithmRemoveBlackBorder.h"
 
-#include "internal/ImageChecks.h"
+#include "internal/GreyLevels.h"
+#include "internal/InputCheck.h"
 
 CImageAlgorithmRemoveBlackBorder::CImageAlgorithmRemoveBlackBorder()
-    : lightThreshold(220),
+    : lightThreshold(algorithm::kPaperWhiteLevel),
       scale(1.0f),
       darkLimit(200),
       largeDarkLimit(2000),
@@ -27,7 +28,7 @@ CImageAlgorithmRemoveBlackBorder& CImageAlgorithmRemoveBlackBorder::operator=(
     const CImageAlgorithmRemoveBlackBorder&) = default;
 
 bool CImageAlgorithmRemoveBlackBorder::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return RecognizeBlackBorder(image);
 }
 

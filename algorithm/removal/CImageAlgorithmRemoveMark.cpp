@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/GreyLevels.h"
 #include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 #include "internal/PageScale.h"
 
 namespace {
@@ -19,17 +21,11 @@ constexpr int kBaseMaxDark = 3000;           // dark pixels on an A4 page at 300
 constexpr int kBaseMaskDistance = 8;         // pixels on an A4 page at 300 dpi
 constexpr float kMaskRateTolerance = 0.25f;  // rate within 1 +- this keeps the base distance
 
-// Page size factor rules for non-A4 scans.
-constexpr float kCloseFactors = 0.2f;  // side factors this close: take the larger
-constexpr float kNearUnitLow = 0.9f;   // a side factor in (0.9, 1.1) is trusted alone
-constexpr float kNearUnitHigh = 1.1f;
-constexpr float kModerateFactors = 0.4f;  // side factors this close: still take the larger
-
 }  // namespace
 
 CImageAlgorithmRemoveMark::CImageAlgorithmRemoveMark()
     : rate(1.0f),
-      lightThreshold(220),
+      lightThreshold(algorithm::kPaperWhiteLevel),
       marginRatio(0.1f),
       contentLeft(0),
       contentRight(0),
@@ -44,12 +40,12 @@ CImageAlgorithmRemoveMark::CImageAlgorithmRemoveMark(const CImageAlgorithmRemove
 CImageAlgorithmRemoveMark& CImageAlgorithmRemoveMark::operator=(const CImageAlgorithmRemoveMark&) = default;
 
 bool CImageAlgorithmRemoveMark::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     rate = ComputeParamRate(image);
-    minDark = algorithm::RoundHalfAway(static_cast<float>(kBaseMinDark) * rate);
-    maxDark = algorithm::RoundHalfAway(static_cast<float>(kBaseMaxDark) * rate);
+    minDark = algorithm::ScaleThreshold(kBaseMinDark, rate);
+    maxDark = algorithm::ScaleThreshold(kBaseMaxDark, rate);
     maskDistance = std::fabs(rate - 1.0f) > kMaskRateTolerance
-                       ? algorithm::RoundHalfAway(static_cast<float>(kBaseMaskDistance) * rate)
+                       ? algorithm::ScaleThreshold(kBaseMaskDistance, rate)
                        : kBaseMaskDistance;
     return RecognizeMark(image);
 }
@@ -58,16 +54,7 @@ std::vector<cv::Rect> CImageAlgorithmRemoveMark::GetMarkRegions() const { return
 
 float CImageAlgorithmRemoveMark::ComputeParamRate(cv::Mat& image) {
     if (algorithm::IsEmptyImage(image)) return 1.0f;
-    const algorithm::PageSideFactors sides = algorithm::MeasurePageSides(image.rows, image.cols);
-    const float rL = sides.longFactor;
-    const float rS = sides.shortFactor;
-    if (sides.a4Shaped) return rL;
-    const float difference = std::fabs(rL - rS);
-    if (difference < kCloseFactors) return std::max(rL, rS);
-    if (rL > kNearUnitLow && rL < kNearUnitHigh) return rL;
-    if (rS > kNearUnitLow && rS < kNearUnitHigh) return rS;
-    if (difference < kModerateFactors) return std::max(rL, rS);
-    return (rL + rS) / 2.0f;
+    return algorithm::PageScaleFromSides(image.rows, image.cols, algorithm::SideFactorChoice::Graded);
 }
 
 // Not built yet: answers false and finds nothing.

@@ -2,7 +2,7 @@
 
 #include "removal/CImageAlgorithmRemovePinhole.h"
 
-#include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 
 CImageAlgorithmRemovePinhole::CImageAlgorithmRemovePinhole() : scale(1.0f) {}
 
@@ -12,7 +12,7 @@ CImageAlgorithmRemovePinhole& CImageAlgorithmRemovePinhole::operator=(const CIma
     default;
 
 bool CImageAlgorithmRemovePinhole::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return RecognizePinhole(image);
 }
 

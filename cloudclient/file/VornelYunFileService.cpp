@@ -137,6 +137,25 @@ struct CYunFileServiceCalls {
         return BodyOutcome(service, exchange);
     }
 
+    // PUT /<word>/<item id>/<target id> of a copy or move: 0 for status 200 (with or without
+    // a body), 1, or another status with its message.
+    static int Relocate(VornelYunFileService& service, const wchar_t* word, const std::wstring& itemId,
+                        const std::wstring& targetFolderId, bool force, CYunExchange& exchange) {
+        CYunRequest request =
+            NewRequest(service, L"/" + std::wstring(word) + L"/" + CYunEscape::EscapePathSegment(itemId) +
+                                    L"/" + CYunEscape::EscapePathSegment(targetFolderId));
+        request.AddHeader(kHeaderForce, TrueOrFalse(force));
+        AddComputerName(service, request);
+        AddBearer(service, request);
+        request.UseCustomMethod("PUT");
+        if (!Run(service, request, exchange)) return kResultTransportFailure;
+        if (exchange.status != kHttpOk) {
+            service.SetErrorMsgString(exchange.BodyText());
+            return service.lastResponseCode;
+        }
+        return kResultSuccess;
+    }
+
     static int BadJson(VornelYunFileService& service) {
         service.lastErrorMsg = kBadJsonMessage;
         return kResultBadJson;
@@ -276,18 +295,9 @@ int VornelYunFileService::CopyFileItem(const std::wstring& itemId, const std::ws
                                        bool itemIsFolder, std::uint64_t size, bool force) {
     if (!itemIsFolder && size != 0 && CanServerAffordTheSizeOfFile(kTypeFile, size) != kResultSuccess)
         return GetLastResponseCode();
-    CYunRequest request = Calls::NewRequest(*this, L"/copy/" + CYunEscape::EscapePathSegment(itemId) + L"/" +
-                                                       CYunEscape::EscapePathSegment(targetFolderId));
-    request.AddHeader(kHeaderForce, TrueOrFalse(force));
-    Calls::AddComputerName(*this, request);
-    Calls::AddBearer(*this, request);
-    request.UseCustomMethod("PUT");
     CYunExchange exchange;
-    if (!Calls::Run(*this, request, exchange)) return kResultTransportFailure;
-    if (exchange.status != kHttpOk) {
-        SetErrorMsgString(exchange.BodyText());
-        return lastResponseCode;
-    }
+    const int result = Calls::Relocate(*this, L"copy", itemId, targetFolderId, force, exchange);
+    if (result != kResultSuccess) return result;
     if (exchange.body.IsAbsent()) {
         SetErrorMsgString(kCopyNoAnswerMessage);
         return kResultNoBody;
@@ -297,19 +307,8 @@ int VornelYunFileService::CopyFileItem(const std::wstring& itemId, const std::ws
 
 int VornelYunFileService::MoveFileItem(const std::wstring& itemId, const std::wstring& targetFolderId,
                                        bool force) {
-    CYunRequest request = Calls::NewRequest(*this, L"/move/" + CYunEscape::EscapePathSegment(itemId) + L"/" +
-                                                       CYunEscape::EscapePathSegment(targetFolderId));
-    request.AddHeader(kHeaderForce, TrueOrFalse(force));
-    Calls::AddComputerName(*this, request);
-    Calls::AddBearer(*this, request);
-    request.UseCustomMethod("PUT");
     CYunExchange exchange;
-    if (!Calls::Run(*this, request, exchange)) return kResultTransportFailure;
-    if (exchange.status != kHttpOk) {
-        SetErrorMsgString(exchange.BodyText());
-        return lastResponseCode;
-    }
-    return kResultSuccess;
+    return Calls::Relocate(*this, L"move", itemId, targetFolderId, force, exchange);
 }
 
 int VornelYunFileService::GetLastYunServerFileChangeTimeByItemID(const std::wstring& id,

@@ -55,6 +55,16 @@ protected:
         return lines;
     }
 
+    // The drive's own header lines of a recorded request ("x-openapi-..." and "Authorization"),
+    // as "name: value" lines in the order sent.
+    static std::vector<std::string> DriveHeaderLines(const ScriptedHttpServer::Request& request) {
+        std::vector<std::string> lines;
+        for (const auto& [name, value] : request.headers)
+            if (name.rfind("x-openapi-", 0) == 0 || name == "Authorization")
+                lines.push_back(name + ": " + value);
+        return lines;
+    }
+
     static std::wstring Url(const std::wstring& base, const std::wstring& path) { return base + L"/" + path; }
 
     ScopedEnvironment env;

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CloudClientTest.h"
-#include "ScriptedHttpServer.h"
+#include "FileServiceFixture.h"
 #include "VornelYunInterface.h"
 #include "platform/TextCodec.h"
 
@@ -13,53 +12,20 @@ namespace {
 
 const std::string kBase = "/openapi/storage/storageService";
 
-ScriptedHttpServer::Response Json(const std::string& body, int status = 200) {
-    ScriptedHttpServer::Response response;
-    response.status = status;
-    response.body = body;
-    return response;
-}
-
-ScriptedHttpServer::Response NoBody(int status = 200) {
-    ScriptedHttpServer::Response response;
-    response.status = status;
-    response.body = std::nullopt;
-    return response;
-}
-
 std::string Item(const std::string& id, const std::string& name, const std::string& parentId,
                  const std::string& type = "folder") {
     return "{\"id\":\"" + id + "\",\"name\":\"" + name + "\",\"parentId\":\"" + parentId +
            "\",\"fileType\":\"" + type + "\",\"isLock\":\"n\"}";
 }
 
-// The drive's own header lines of a recorded request ("x-openapi-..." and "Authorization"), as
-// "name: value" in the order sent.
-std::vector<std::string> DriveHeaders(const ScriptedHttpServer::Request& request) {
-    std::vector<std::string> lines;
-    for (const auto& [name, value] : request.headers)
-        if (name.rfind("x-openapi-", 0) == 0 || name == "Authorization") lines.push_back(name + ": " + value);
-    return lines;
-}
-
 }  // namespace
 
-class FileServiceTest : public CloudClientTest {
+class FileServiceTest : public FileServiceFixture {
 protected:
-    void SetUp() override {
-        CloudClientTest::SetUp();
-        os = std::make_unique<VornelYunOS>(server.BaseUrl());
-        os->SetAccessToken(L"tok", L"pc");
-        service = std::make_unique<VornelYunFileService>(server.BaseUrl());
-        os->InitYunService(*service);
+    static ScriptedHttpServer::Response Json(const std::string& body, int status = 200) {
+        return Answer(status, body);
     }
-
-    // Requests received so far, and forgets them for the next step.
-    std::vector<ScriptedHttpServer::Request> Requests() { return server.Requests(); }
-
-    ScriptedHttpServer server;
-    std::unique_ptr<VornelYunOS> os;
-    std::unique_ptr<VornelYunFileService> service;
+    static ScriptedHttpServer::Response NoBody(int status = 200) { return Answer(status, std::nullopt); }
 };
 
 TEST_F(FileServiceTest, EveryOperationSendsItsMethodTargetAndHeadersInOrder) {
@@ -159,7 +125,7 @@ TEST_F(FileServiceTest, EveryOperationSendsItsMethodTargetAndHeadersInOrder) {
         const auto& r = requests.back();
         EXPECT_EQ(r.method, c.method) << c.name;
         EXPECT_EQ(r.target, c.target) << c.name;
-        EXPECT_EQ(DriveHeaders(r), c.headers) << c.name;
+        EXPECT_EQ(DriveHeaderLines(r), c.headers) << c.name;
         EXPECT_TRUE(r.body.empty()) << c.name;
     }
     ReleaseTreeInfo(tree);

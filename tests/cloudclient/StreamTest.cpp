@@ -1,42 +1,15 @@
 // Escaping of names and addresses, and the streams transfers read from and write to.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "ScratchFile.h"
 #include "VornelYunInterface.h"
 #include "internal/CYunEscape.h"
 
 using vornelyun::CYunEscape;
 
 namespace {
-
-// A scratch file removed when the test ends.
-class ScratchFile {
-public:
-    explicit ScratchFile(const std::string& content) {
-        char pattern[] = "/tmp/yun_stream_XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        path_ = pattern;
-        if (fd >= 0) {
-            if (!content.empty()) (void)!::write(fd, content.data(), content.size());
-            ::close(fd);
-        }
-    }
-    ~ScratchFile() { ::unlink(path_.c_str()); }
-    const std::string& Path() const { return path_; }
-    std::wstring WidePath() const { return std::wstring(path_.begin(), path_.end()); }
-    std::string Read() const {
-        std::ifstream file(path_, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string path_;
-};
 
 std::string ReadAll(InputYunStream& stream, std::size_t chunk) {
     std::string out;

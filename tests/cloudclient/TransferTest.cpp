@@ -1,50 +1,14 @@
 // Uploads and downloads against the scripted double: the exact upload request, streamed bodies,
 // the capacity check first, progress and stopping, time limits.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "CloudClientTest.h"
-#include "ScriptedHttpServer.h"
-#include "VornelYunInterface.h"
+#include "FileServiceFixture.h"
+#include "ScratchFile.h"
 
 namespace {
 
 const std::string kBase = "/openapi/storage/storageService";
-
-ScriptedHttpServer::Response Answer(int status, const std::optional<std::string>& body) {
-    ScriptedHttpServer::Response response;
-    response.status = status;
-    response.body = body;
-    return response;
-}
-
-// A scratch file removed when the test ends.
-class ScratchFile {
-public:
-    explicit ScratchFile(const std::string& content) {
-        char pattern[] = "/tmp/yun_transfer_XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        path_ = pattern;
-        if (fd >= 0) {
-            if (!content.empty()) (void)!::write(fd, content.data(), content.size());
-            ::close(fd);
-        }
-    }
-    ~ScratchFile() { ::unlink(path_.c_str()); }
-    std::wstring WidePath() const { return std::wstring(path_.begin(), path_.end()); }
-    std::string Read() const {
-        std::ifstream file(path_, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string path_;
-};
 
 // Records every report; answers `stopAt` from that call on (0: never stops).
 class RecordingProgress : public ITransferProgress {
@@ -62,29 +26,9 @@ private:
     int stopAt_;
 };
 
-std::vector<std::string> DriveHeaders(const ScriptedHttpServer::Request& request) {
-    std::vector<std::string> lines;
-    for (const auto& [name, value] : request.headers)
-        if (name.rfind("x-openapi-", 0) == 0 || name == "Authorization") lines.push_back(name + ": " + value);
-    return lines;
-}
-
 }  // namespace
 
-class TransferTest : public CloudClientTest {
-protected:
-    void SetUp() override {
-        CloudClientTest::SetUp();
-        os = std::make_unique<VornelYunOS>(server.BaseUrl());
-        os->SetAccessToken(L"tok", L"pc");
-        service = std::make_unique<VornelYunFileService>(server.BaseUrl());
-        os->InitYunService(*service);
-    }
-
-    ScriptedHttpServer server;
-    std::unique_ptr<VornelYunOS> os;
-    std::unique_ptr<VornelYunFileService> service;
-};
+class TransferTest : public FileServiceFixture {};
 
 TEST_F(TransferTest, UploadChecksTheCapacityThenPutsTheBodyWithItsHeadersInOrder) {
     const std::string data(70000, 'u');
@@ -98,13 +42,13 @@ TEST_F(TransferTest, UploadChecksTheCapacityThenPutsTheBodyWithItsHeadersInOrder
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, kBase + "/checkEnoughCapacity");
-    EXPECT_EQ(DriveHeaders(requests[0]),
+    EXPECT_EQ(DriveHeaderLines(requests[0]),
               (std::vector<std::string>{"x-openapi-type: file", "x-openapi-size: 70000",
                                         "x-openapi-computername: pc", "Authorization: Bearer tok"}));
     EXPECT_EQ(requests[1].method, "PUT");
     EXPECT_EQ(requests[1].target, kBase + "/create/folder%201");
     EXPECT_EQ(
-        DriveHeaders(requests[1]),
+        DriveHeaderLines(requests[1]),
         (std::vector<std::string>{"x-openapi-type: file", "x-openapi-name: %E6%8A%A5%E5%91%8A%20v1%2Ezip",
                                   "x-openapi-size: 70000", "x-openapi-islock: n", "x-openapi-force: false",
                                   "x-openapi-computername: pc", "Authorization: Bearer tok"}));
@@ -271,7 +215,7 @@ TEST_F(TransferTest, DownloadSendsNoHeadersAndEscapesTheLastSegmentOfTheAddress)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, "/dl/a%20b%2Etxt");
-    EXPECT_TRUE(DriveHeaders(requests[0]).empty());
+    EXPECT_TRUE(DriveHeaderLines(requests[0]).empty());
 }
 
 TEST_F(TransferTest, DownloadIntoAFileWritesTheBodyAndLeavesItEmptyOnAnError) {

@@ -1,38 +1,55 @@
 #include "GeometryScans.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace benchpages {
 
 namespace {
 
-constexpr int kDoubleRows = 3508;
-constexpr int kDoubleCols = 4958;
-constexpr int kOffCentreCut = 2300;  // pixels from the left, 179 left of the middle
+constexpr int kDpi = 300;
+// Sizes at 300 dpi, pixels.
+constexpr int kA4Rows = 3508;
+constexpr int kA4Cols = 2479;
+constexpr int kSheetRows = 3200;
+constexpr int kSheetCols = 2260;
+constexpr int kGutterWidth = 6;
+constexpr int kOffCentreCut = 2300;  // 179 left of the middle
 constexpr int kBedStripPx = 150;     // dark bed beyond each outer page edge
 
-testpages::DoublePageOptions DoublePage(testpages::GutterStyle gutter) {
-    testpages::DoublePageOptions options;
-    options.rows = kDoubleRows;
-    options.cols = kDoubleCols;
-    options.gutter = gutter;
-    return options;
+int AtDpi(int pixelsAt300, int dpi) {
+    return static_cast<int>(std::lround(pixelsAt300 * (dpi / double(kDpi))));
 }
 
 }  // namespace
 
-testpages::SheetOnBed DrawOutlineScan() {
+testpages::SheetOnBedOptions OutlineScanOptions(int dpi) {
     testpages::SheetOnBedOptions options;
+    options.rows = AtDpi(kA4Rows, dpi);
+    options.cols = AtDpi(kA4Cols, dpi);
+    options.sheetRows = AtDpi(kSheetRows, dpi);
+    options.sheetCols = AtDpi(kSheetCols, dpi);
     options.turnDegrees = kOutlineTurnDegrees;
-    return testpages::DrawSheetOnBed(options);
+    return options;
+}
+
+testpages::DoublePageOptions DoublePageOptionsAtDpi(int dpi, testpages::GutterStyle gutter) {
+    testpages::DoublePageOptions options;
+    options.rows = AtDpi(kA4Rows, dpi);
+    options.cols = 2 * AtDpi(kA4Cols, dpi);
+    options.gutter = gutter;
+    options.gutterWidth = std::max(1, AtDpi(kGutterWidth, dpi));
+    return options;
 }
 
 std::vector<SplitScan> SplitScans() {
     std::vector<SplitScan> scans;
-    scans.push_back({"book-gutter-line", DoublePage(testpages::GutterStyle::Line)});
-    scans.push_back({"book-white-gutter", DoublePage(testpages::GutterStyle::White)});
-    SplitScan offCentre{"book-off-centre", DoublePage(testpages::GutterStyle::Line)};
+    scans.push_back({"book-gutter-line", DoublePageOptionsAtDpi(kDpi, testpages::GutterStyle::Line)});
+    scans.push_back({"book-white-gutter", DoublePageOptionsAtDpi(kDpi, testpages::GutterStyle::White)});
+    SplitScan offCentre{"book-off-centre", DoublePageOptionsAtDpi(kDpi, testpages::GutterStyle::Line)};
     offCentre.options.cutAt = kOffCentreCut;
     scans.push_back(offCentre);
-    SplitScan onBed{"book-on-bed-white-gutter", DoublePage(testpages::GutterStyle::White)};
+    SplitScan onBed{"book-on-bed-white-gutter", DoublePageOptionsAtDpi(kDpi, testpages::GutterStyle::White)};
     onBed.options.bedBefore = kBedStripPx;
     onBed.options.bedAfter = kBedStripPx;
     scans.push_back(onBed);

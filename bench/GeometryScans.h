@@ -1,9 +1,9 @@
 #pragma once
 
-// The scans the page-geometry benchmarks run on: the A4 300 dpi reference scan of a sheet lying
-// turned on a dark bed (page outline), and double-page scans of 4958 x 3508 pixels, two A4 pages
-// at 300 dpi side by side (cut line). Drawn by the test support, so the in-memory benchmark and
-// the file-based comparison with other tools see the same pixels.
+// The scans the page-geometry benchmarks run on: a sheet lying turned on a dark bed in a scan of A4
+// size (page outline), and double-page scans of two A4 pages side by side, 4958 x 3508 pixels at
+// 300 dpi (cut line). Drawn by the test support, so the in-memory benchmark and the file-based
+// comparison with other tools see the same pixels.
 
 #include <string>
 #include <vector>
@@ -12,13 +12,16 @@
 
 namespace benchpages {
 
-// Turn of the sheet on the reference outline scan, degrees (positive: top edge descending to the
-// right).
+// Turn of the sheet on the outline scans, degrees (positive: top edge descending to the right).
 constexpr double kOutlineTurnDegrees = 1.5;
 
-// A4 at 300 dpi (3508 x 2479): a 3200 x 2260 text sheet turned by kOutlineTurnDegrees on a dark,
-// slightly noisy bed.
-testpages::SheetOnBed DrawOutlineScan();
+// A4 at dpi (3508 x 2479 at 300 dpi): a text sheet of 3200 x 2260 pixels at 300 dpi (scaled with
+// dpi) turned by kOutlineTurnDegrees on a dark, slightly noisy bed.
+testpages::SheetOnBedOptions OutlineScanOptions(int dpi);
+
+// Two A4 pages at dpi side by side (4958 x 3508 at 300 dpi) with the given gutter; a line gutter
+// is 6 pixels wide at 300 dpi.
+testpages::DoublePageOptions DoublePageOptionsAtDpi(int dpi, testpages::GutterStyle gutter);
 
 struct SplitScan {
     std::string name;  // file stem, e.g. "book-gutter-line"

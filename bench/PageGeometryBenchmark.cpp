@@ -1,11 +1,14 @@
-// Google Benchmark of the page-geometry finders: CImageAlgorithmFindOuterContour::Excute on the A4
-// 300 dpi scan of a sheet turned by 1.5 degrees on a dark bed, and
-// CImageAlgorithmFindAutoCutLine::Excute on the 4958 x 3508 double-page scans of GeometryScans.h.
-// Each scan is drawn once and held in memory; one untimed call precedes the timed ones. The
-// counters give the accuracy against the drawn truth: the largest corner distance in pixels, and
-// the distance of the cut line's middle from the true cut.
+// Google Benchmarks of the page-geometry finders.
 //
-//   algorithm_bench --benchmark_filter='OuterContour|AutoCutLine'
+//  - Excute/CImageAlgorithmFindOuterContour at 150/300/600 dpi: a sheet turned by 1.5 degrees on a
+//    dark bed in a scan of A4 size (3508 x 2479 at 300 dpi). Counter corner_err_px: the largest
+//    distance of a found corner from the drawn one.
+//  - Excute/CImageAlgorithmFindAutoCutLine at 150/300/600 dpi: two A4 pages side by side with a
+//    dark gutter line (4958 x 3508 at 300 dpi). Counter cut_err_px: the cut line's middle minus the
+//    drawn cut.
+//  - CutLineScans/<n>: the 300 dpi double-page scans of scripts/bench's comparison (label = name).
+//
+//   algorithm_bench --benchmark_filter='OuterContour|AutoCutLine|CutLineScans'
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -13,46 +16,74 @@
 #include <Algorithm.h>
 
 #include <algorithm>
-#include <cmath>
+#include <map>
+#include <mutex>
 #include <vector>
 
+#include "ExcuteBenchmark.h"
 #include "GeometryScans.h"
 
 namespace {
 
-const testpages::SheetOnBed& OutlineScan() {
-    static const testpages::SheetOnBed scan = benchpages::DrawOutlineScan();
-    return scan;
+const testpages::SheetOnBed& OutlineScan(int dpi) {
+    static std::mutex guard;
+    static std::map<int, testpages::SheetOnBed> scans;
+    std::lock_guard<std::mutex> lock(guard);
+    auto it = scans.find(dpi);
+    if (it == scans.end())
+        it = scans.emplace(dpi, testpages::DrawSheetOnBed(benchpages::OutlineScanOptions(dpi))).first;
+    return it->second;
 }
 
-void BM_OuterContourExcute(benchmark::State& state) {
-    cv::Mat image = OutlineScan().image;
-    {
-        CImageAlgorithmFindOuterContour warmUp;
-        warmUp.Excute(image);
+const testpages::DoublePage& GutterLineScan(int dpi) {
+    static std::mutex guard;
+    static std::map<int, testpages::DoublePage> scans;
+    std::lock_guard<std::mutex> lock(guard);
+    auto it = scans.find(dpi);
+    if (it == scans.end()) {
+        it = scans
+                 .emplace(dpi, testpages::DrawDoublePage(
+                                   benchpages::DoublePageOptionsAtDpi(dpi, testpages::GutterStyle::Line)))
+                 .first;
     }
-    bool found = false;
-    std::vector<cv::Point_<float>> corners;
-    for (auto _ : state) {
-        CImageAlgorithmFindOuterContour outline;
-        found = outline.Excute(image);
-        corners = outline.GetOuterPoints();
-        benchmark::DoNotOptimize(corners.data());
-    }
-    if (!found || corners.size() != 4) {
-        state.SkipWithError("no outline found on the reference scan");
-        return;
-    }
-    double worst = 0.0;
-    for (size_t i = 0; i < 4; ++i) worst = std::max(worst, cv::norm(corners[i] - OutlineScan().corners[i]));
-    state.SetItemsProcessed(state.iterations());  // items = scans
-    state.counters["corner_err_px"] = worst;
-    state.counters["Mpx"] = static_cast<double>(image.total()) / 1e6;
+    return it->second;
 }
 
-BENCHMARK(BM_OuterContourExcute)->Unit(benchmark::kMillisecond)->UseRealTime()->ReportAggregatesOnly(true);
+double CutError(const CImageAlgorithmFindAutoCutLine& cut, const testpages::DoublePage& scan) {
+    const cv::Point_<float> middle = cut.GetAuotCutLineCenterPoint();
+    return (scan.vertical ? middle.x : middle.y) - static_cast<float>(scan.cut);
+}
 
-void BM_AutoCutLineExcute(benchmark::State& state) {
+}  // namespace
+
+template <>
+struct ExcuteBench<CImageAlgorithmFindOuterContour> : ExcuteBenchDefaults<CImageAlgorithmFindOuterContour> {
+    static cv::Mat Page(int dpi) { return OutlineScan(dpi).image; }
+    static void Report(CImageAlgorithmFindOuterContour& outline, benchmark::State& state) {
+        const std::vector<cv::Point_<float>> corners = outline.GetOuterPoints();
+        const testpages::SheetOnBed& scan = OutlineScan(static_cast<int>(state.range(0)));
+        if (corners.size() != scan.corners.size()) return;
+        double worst = 0.0;
+        for (size_t i = 0; i < corners.size(); ++i)
+            worst = std::max(worst, cv::norm(corners[i] - scan.corners[i]));
+        state.counters["corner_err_px"] = worst;
+    }
+};
+
+template <>
+struct ExcuteBench<CImageAlgorithmFindAutoCutLine> : ExcuteBenchDefaults<CImageAlgorithmFindAutoCutLine> {
+    static cv::Mat Page(int dpi) { return GutterLineScan(dpi).image; }
+    static void Report(CImageAlgorithmFindAutoCutLine& cut, benchmark::State& state) {
+        state.counters["cut_err_px"] = CutError(cut, GutterLineScan(static_cast<int>(state.range(0))));
+    }
+};
+
+PT_EXCUTE_BENCHMARK(CImageAlgorithmFindOuterContour);
+PT_EXCUTE_BENCHMARK(CImageAlgorithmFindAutoCutLine);
+
+namespace {
+
+void BM_CutLineScans(benchmark::State& state) {
     static const std::vector<benchpages::SplitScan> scans = benchpages::SplitScans();
     static std::vector<testpages::DoublePage> drawn(scans.size());
     const size_t index = static_cast<size_t>(state.range(0));
@@ -65,23 +96,21 @@ void BM_AutoCutLineExcute(benchmark::State& state) {
         warmUp.Excute(image);
     }
     bool found = false;
-    cv::Point_<float> middle;
+    double error = 0.0;
     for (auto _ : state) {
         CImageAlgorithmFindAutoCutLine cut;
         found = cut.Excute(image);
-        middle = cut.GetAuotCutLineCenterPoint();
-        benchmark::DoNotOptimize(middle);
+        error = CutError(cut, scan);
+        benchmark::DoNotOptimize(error);
     }
-    if (!found) {
-        state.SkipWithError("no cut line found");
-        return;
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["cut_err_px"] = (scan.vertical ? middle.x : middle.y) - static_cast<float>(scan.cut);
+    state.SetItemsProcessed(state.iterations());  // items = scans
+    state.counters["found"] = found ? 1.0 : 0.0;
+    state.counters["cut_err_px"] = error;
     state.counters["Mpx"] = static_cast<double>(image.total()) / 1e6;
 }
 
-BENCHMARK(BM_AutoCutLineExcute)
+BENCHMARK(BM_CutLineScans)
+    ->Name("CutLineScans")
     ->ArgName("scan")
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)

@@ -31,6 +31,10 @@ public:
     // The inside as an image that shares the buffer.
     cv::Mat Inside() { return framed_(cv::Rect(1, 1, Cols(), Rows())); }
 
+    // The whole buffer, frame included, for a tracer that runs on it in place (points then carry
+    // an offset of (-1, -1) to be in inside coordinates).
+    cv::Mat& Framed() { return framed_; }
+
     // The contours of the inside, as cv::findContours(Inside(), contours, mode, method) finds
     // them (mode: RETR_EXTERNAL, RETR_LIST, RETR_CCOMP or RETR_TREE; nonzero samples are
     // foreground). The tracer marks the samples it visits, so the inside is no longer the

@@ -71,3 +71,19 @@ TEST(PagecleanCommandLine, RefusesBadUsageWithAReason) {
 
 }  // namespace
 }  // namespace pageclean
+
+#include "Progress.h"
+
+namespace pageclean {
+namespace {
+
+TEST(PagecleanProgress, DescribesDoneRateAndTimeLeft) {
+    EXPECT_EQ(Progress::Describe(0, 24, 0, 0.0), "0/24 files");
+    EXPECT_EQ(Progress::Describe(12, 24, 0, 4.0), "12/24 files, 3.00 files/s, 4 s left");
+    EXPECT_EQ(Progress::Describe(12, 24, 2, 4.0), "12/24 files, 2 failed, 3.00 files/s, 4 s left");
+    EXPECT_EQ(Progress::Describe(1, 1000, 0, 2.0), "1/1000 files, 0.50 files/s, 33:18 left");
+    EXPECT_EQ(Progress::Describe(24, 24, 0, 8.0), "24/24 files, 3.00 files/s");
+}
+
+}  // namespace
+}  // namespace pageclean

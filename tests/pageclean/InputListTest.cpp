@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "PagecleanTestFolder.h"
+#include "PagecleanTestSupport.h"
 
 namespace fs = std::filesystem;
 

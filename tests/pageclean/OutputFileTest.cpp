@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "JsonRecord.h"
-#include "PagecleanTestFolder.h"
+#include "PagecleanTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "PagecleanTestFolder.h"
+#include "PagecleanTestSupport.h"
 
 namespace pageclean {
 namespace {

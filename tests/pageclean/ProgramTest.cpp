@@ -6,15 +6,13 @@
 
 #include <Algorithm.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "JsonRecord.h"
 #include "PageAnalyser.h"
-#include "PagecleanTestFolder.h"
+#include "PagecleanTestSupport.h"
 #include "TestPages.h"
 
 namespace fs = std::filesystem;
@@ -27,23 +25,9 @@ struct RunResult {
     std::string output;  // standard output and error together
 };
 
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 RunResult RunProgram(const std::string& arguments) {
     RunResult result;
-    const std::string command = Quote(PAGECLEAN_PROGRAM) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.status = RunShell(ShellQuote(PAGECLEAN_PROGRAM) + " " + arguments, &result.output);
     return result;
 }
 
@@ -101,8 +85,9 @@ TEST(PagecleanProgram, AnalyseWritesTheLibrarysFindingsForEveryPage) {
     for (size_t i = 0; i < pages.size(); ++i)
         ASSERT_TRUE(cv::imwrite((dir.path / ("p" + std::to_string(i) + ".png")).string(), pages[i]));
 
-    const RunResult run = RunProgram("analyse " + Quote(dir.path.string()) + " --jobs 2 --quiet --json " +
-                                     Quote((dir.path / "r.jsonl").string()));
+    const RunResult run =
+        RunProgram("analyse " + ShellQuote(dir.path.string()) + " --jobs 2 --quiet --json " +
+                   ShellQuote((dir.path / "r.jsonl").string()));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = ReadLines(dir.path / "r.jsonl");
     ASSERT_EQ(lines.size(), pages.size());
@@ -124,9 +109,9 @@ TEST(PagecleanProgram, CleanStraightensThePageAndWhitensWhatWasFound) {
     testpages::AddBlackBorder(page, 50, 0, 40, 0);
     ASSERT_TRUE(cv::imwrite((dir.path / "scan.png").string(), page));
 
-    const RunResult run =
-        RunProgram("clean " + Quote((dir.path / "scan.png").string()) + " --all --quiet --out " +
-                   Quote((dir.path / "out").string()) + " --json " + Quote((dir.path / "r.jsonl").string()));
+    const RunResult run = RunProgram("clean " + ShellQuote((dir.path / "scan.png").string()) +
+                                     " --all --quiet --out " + ShellQuote((dir.path / "out").string()) +
+                                     " --json " + ShellQuote((dir.path / "r.jsonl").string()));
     ASSERT_EQ(run.status, 0) << run.output;
     const cv::Mat cleaned = cv::imread((dir.path / "out" / "scan.png").string(), cv::IMREAD_UNCHANGED);
     ASSERT_FALSE(cleaned.empty()) << run.output;
@@ -146,8 +131,8 @@ TEST(PagecleanProgram, AnUnreadableFileIsReportedAndTheOthersAreDone) {
     ASSERT_TRUE(cv::imwrite((dir.path / "c.png").string(), SmallTextPage(5, -1.0)));
     std::ofstream(dir.path / "b.png") << "not a picture";
 
-    const RunResult run = RunProgram("clean " + Quote(dir.path.string()) + " --deskew --out " +
-                                     Quote((dir.path / "out").string()));
+    const RunResult run = RunProgram("clean " + ShellQuote(dir.path.string()) + " --deskew --out " +
+                                     ShellQuote((dir.path / "out").string()));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("FAILED " + (dir.path / "b.png").string()), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("not an image"), std::string::npos) << run.output;
@@ -167,17 +152,18 @@ TEST(PagecleanProgram, ShardsTogetherDoTheBatchOnceWithTheSameOutputs) {
         manifest << name << "\n";
     }
     manifest.close();
-    const std::string list = Quote("@" + (dir.path / "list.txt").string());
+    const std::string list = ShellQuote("@" + (dir.path / "list.txt").string());
 
-    ASSERT_EQ(RunProgram("clean " + list + " --borders --quiet --out " + Quote((dir.path / "whole").string()))
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunProgram("clean " + list + " --borders --quiet --out " + ShellQuote((dir.path / "whole").string()))
+            .status,
+        0);
     std::vector<std::string> records;
     for (int k = 1; k <= 3; ++k) {
         const std::string json = (dir.path / ("s" + std::to_string(k) + ".jsonl")).string();
         const RunResult run =
             RunProgram("clean " + list + " --borders --quiet --shard " + std::to_string(k) + "/3 --out " +
-                       Quote((dir.path / "sharded").string()) + " --json " + Quote(json));
+                       ShellQuote((dir.path / "sharded").string()) + " --json " + ShellQuote(json));
         ASSERT_EQ(run.status, 0) << run.output;
         for (const auto& line : ReadLines(json)) records.push_back(line);
     }

@@ -58,34 +58,37 @@ void DrawResult(cv::Mat& canvas, const DetectorResult& result, const cv::Scalar&
     }
 }
 
-void DrawLegend(cv::Mat& canvas, const PageRecord& record) {
+// The legend goes in a panel beside the page, so it never hides a finding.
+cv::Mat WithLegend(const cv::Mat& canvas, const PageRecord& record) {
     std::vector<std::pair<std::string, cv::Scalar>> lines;
     for (const auto& result : record.detectors) {
         const PageDetector* detector = FindDetector(result.name);
         if (detector) lines.emplace_back(LegendLine(*detector, result), detector->Colour());
     }
-    if (lines.empty()) return;
-    const double fontScale = std::clamp(canvas.cols / 1600.0, 0.35, 1.0) * 0.8;
+    if (lines.empty()) return canvas;
+    const double fontScale = std::clamp(std::max(canvas.cols, canvas.rows) / 1600.0, 0.4, 1.0) * 0.7;
     const int font = cv::FONT_HERSHEY_SIMPLEX;
     int baseline = 0;
     const cv::Size probe = cv::getTextSize("Ag", font, fontScale, 1, &baseline);
-    const int lineHeight = probe.height + baseline + 6;
+    const int lineHeight = probe.height + baseline + 8;
+    const int swatch = lineHeight - 8;
     int width = 0;
     for (const auto& line : lines)
         width = std::max(width, cv::getTextSize(line.first, font, fontScale, 1, &baseline).width);
-    const int swatch = lineHeight - 6;
-    const cv::Rect box(8, 8, std::min(canvas.cols - 16, width + swatch + 24),
-                       lineHeight * static_cast<int>(lines.size()) + 10);
-    cv::Mat area = canvas(box & cv::Rect(0, 0, canvas.cols, canvas.rows));
-    area = area * 0.15 + cv::Scalar::all(255 * 0.85);
-    cv::rectangle(canvas, box, cv::Scalar::all(90), 1);
-    int y = box.y + 5;
+    const int panelWidth = width + swatch + 36;
+    cv::Mat out(std::max(canvas.rows, lineHeight * static_cast<int>(lines.size()) + 24),
+                canvas.cols + panelWidth, CV_8UC3, cv::Scalar::all(255));
+    canvas.copyTo(out(cv::Rect(0, 0, canvas.cols, canvas.rows)));
+    cv::line(out, cv::Point(canvas.cols, 0), cv::Point(canvas.cols, out.rows - 1), cv::Scalar::all(160), 1);
+    int y = 12;
+    const int x = canvas.cols + 12;
     for (const auto& line : lines) {
-        cv::rectangle(canvas, cv::Rect(box.x + 6, y + 3, swatch, swatch - 2), line.second, cv::FILLED);
-        cv::putText(canvas, line.first, cv::Point(box.x + swatch + 14, y + probe.height + 3), font, fontScale,
+        cv::rectangle(out, cv::Rect(x, y + 4, swatch, swatch), line.second, cv::FILLED);
+        cv::putText(out, line.first, cv::Point(x + swatch + 10, y + probe.height + 4), font, fontScale,
                     cv::Scalar::all(20), 1, cv::LINE_AA);
         y += lineHeight;
     }
+    return out;
 }
 
 }  // namespace
@@ -111,8 +114,7 @@ cv::Mat Annotate(const cv::Mat& page, const PageRecord& record, int longSide) {
         const PageDetector* detector = FindDetector(result.name);
         if (detector && result.found) DrawResult(canvas, result, detector->Colour(), f, thick);
     }
-    DrawLegend(canvas, record);
-    return canvas;
+    return WithLegend(canvas, record);
 }
 
 }  // namespace pageclean

@@ -1,7 +1,7 @@
 #pragma once
 
 // Draws what the detectors found onto a reduced copy of the page, each kind in its own colour,
-// with a legend in the top-left corner, so that a person sees at a glance what was found.
+// with a legend in a panel beside it, so that a person sees at a glance what was found.
 
 #include <opencv2/core.hpp>
 

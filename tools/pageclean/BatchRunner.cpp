@@ -37,11 +37,12 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 std::string OutputExtension(const Options& options, const std::string& input) {
-    if (!options.format.empty()) return "." + options.format;
+    if (!options.format.empty()) return "." + options.format;  // png, tif, jpg or pnm
     std::string extension = fs::path(input).extension().string();
     for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (extension == ".tif" || extension == ".tiff") return ".tif";
     if (extension == ".jpg" || extension == ".jpeg") return ".jpg";
+    if (extension == ".pnm" || extension == ".pgm" || extension == ".ppm") return ".pnm";
     return ".png";  // PNG for everything else: lossless and read everywhere
 }
 

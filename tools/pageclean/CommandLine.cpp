@@ -44,7 +44,7 @@ std::string UsageText() {
     for (const auto& d : AllDetectors()) detectors += (detectors.empty() ? "" : ", ") + d->Name();
     return "usage: pageclean analyse PAGE... [--json FILE] [--annotate DIR] [--report DIR] [--only LIST]\n"
            "       pageclean clean PAGE... --out DIR [--deskew] [--borders] [--holes] [--specks] [--marks]\n"
-           "                 [--split] [--all] [--format png|tif|jpg] [--json FILE] [--annotate DIR] "
+           "                 [--split] [--all] [--format png|tif|jpg|pnm] [--json FILE] [--annotate DIR] "
            "[--report DIR]\n"
            "\n"
            "PAGE is an image file (PNG, TIFF incl. multi-page, JPEG, BMP, PNM, WebP), a folder (searched\n"
@@ -168,8 +168,9 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
                 return false;
             }
         } else if (arg == "--format") {
-            if (value != "png" && value != "tif" && value != "tiff" && value != "jpg" && value != "jpeg") {
-                error = "--format wants png, tif or jpg, got '" + value + "'";
+            if (value != "png" && value != "tif" && value != "tiff" && value != "jpg" && value != "jpeg" &&
+                value != "pnm") {
+                error = "--format wants png, tif, jpg or pnm, got '" + value + "'";
                 return false;
             }
             options.format = value == "tiff" ? "tif" : value == "jpeg" ? "jpg" : value;

@@ -18,7 +18,7 @@ struct Options {
     std::string annotateDir;             // --annotate DIR
     std::string reportDir;               // --report DIR
     std::string outDir;                  // --out DIR (clean)
-    std::string format;                  // --format png|tif|jpg; empty: as the input
+    std::string format;                  // --format png|tif|jpg|pnm; empty: as the input
     std::vector<std::string> detectors;  // --only a,b (analyse); empty: all
     CleanOptions clean;
     int jobs = 0;   // 0: one per processor

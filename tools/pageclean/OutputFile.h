@@ -14,7 +14,8 @@ namespace pageclean {
 
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes, std::string& error);
 
-// Encodes by the target's extension (.png, .tif/.tiff, .jpg/.jpeg; JPEG at quality 95) and
+// Encodes by the target's extension (.png, .tif/.tiff, .jpg/.jpeg at quality 95, .pnm as PGM or
+// PPM) and
 // writes atomically. Creates missing parent folders.
 bool WriteImageAtomically(const std::filesystem::path& target, const cv::Mat& image, std::string& error);
 

@@ -31,12 +31,12 @@ Progress::Progress(size_t total, bool terminal, std::FILE* out)
       lastDraw_(start_) {}
 
 std::string Progress::Describe(size_t done, size_t total, size_t failed, double seconds) {
-    std::string text = std::to_string(done) + "/" + std::to_string(total) + " pages";
+    std::string text = std::to_string(done) + "/" + std::to_string(total) + " files";
     if (failed > 0) text += ", " + std::to_string(failed) + " failed";
     if (seconds > 0.0 && done > 0) {
         const double rate = done / seconds;
         char figures[64];
-        std::snprintf(figures, sizeof figures, ", %.2f pages/s", rate);
+        std::snprintf(figures, sizeof figures, ", %.2f files/s", rate);
         text += figures;
         if (done < total) text += ", " + Duration((total - done) / rate) + " left";
     }

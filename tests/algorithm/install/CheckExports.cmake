@@ -21,4 +21,4 @@ set(FORBIDDEN_SYMBOLS
     "(anonymous namespace)"
     "LibraryLifetime"
     "RecognitionContextSlot")
-include(${CMAKE_CURRENT_LIST_DIR}/../support/cmake/ExportedSymbolsCheck.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/cmake/ExportedSymbolsCheck.cmake)

@@ -15,4 +15,4 @@ set(PUBLIC_HEADERS
 set(FORBIDDEN_INCLUDES "internal")
 set(EXTRA_INSTALLED "")
 set(CONSUMER_PROGRAM algorithm_consumer)
-include(${CMAKE_CURRENT_LIST_DIR}/../support/cmake/InstalledPackageCheck.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/cmake/InstalledPackageCheck.cmake)

@@ -25,8 +25,9 @@ build=${BORDER_BUILD:-build-bench}
 work=$build/border
 command -v unpaper >/dev/null || { echo "border bench: unpaper is missing (scripts/bench installs it)"; exit 1; }
 
+mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPT_BUILD_TESTS=OFF -DPT_BUILD_CLOUD=OFF \
-  -DPT_BUILD_BENCH=ON >"$build.border-configure.log" 2>&1 || { cat "$build.border-configure.log"; exit 1; }
+  -DPT_BUILD_BENCH=ON >"$build/border-configure.log" 2>&1 || { cat "$build/border-configure.log"; exit 1; }
 cmake --build "$build" --target border_timing -j "${BENCH_JOBS:-$(nproc)}" >/dev/null
 
 export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1

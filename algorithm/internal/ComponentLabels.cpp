@@ -1,5 +1,6 @@
 #include "internal/ComponentLabels.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -10,6 +11,24 @@ namespace algorithm {
 namespace {
 
 constexpr int kConnectivity = 8;
+#if CV_SIMD
+constexpr int kLanes = cv::v_uint8::nlanes;
+#endif
+
+// End of the run of samples that are zero (set == false) or nonzero (set == true) starting at x.
+int RunEnd(const uchar* row, int x, int cols, bool set) {
+#if CV_SIMD
+    // Long runs (paper, bands, the content box) are passed a vector at a time.
+    const cv::v_uint8 zero = cv::vx_setzero_u8();
+    if (set) {
+        while (x + kLanes <= cols && cv::v_check_all(cv::vx_load(row + x) > zero)) x += kLanes;
+    } else {
+        while (x + kLanes <= cols && cv::v_check_all(cv::vx_load(row + x) == zero)) x += kLanes;
+    }
+#endif
+    while (x < cols && (row[x] != 0) == set) ++x;
+    return x;
+}
 
 }  // namespace
 
@@ -23,15 +42,17 @@ int LabelComponentsWithBoxes(const cv::Mat& binary, cv::Mat& labels, cv::Mat& st
     std::vector<int> top(static_cast<size_t>(count), rows);
     std::vector<int> bottom(static_cast<size_t>(count), -1);
     std::vector<int> area(static_cast<size_t>(count), 0);
+    // A run of set samples of one row is one horizontal piece of a single component, so the
+    // label image is read once per run; runs of zeros are the background.
     for (int y = 0; y < rows; ++y) {
-        const int* row = labels.ptr<int>(y);
+        const uchar* row = binary.ptr<uchar>(y);
+        const int* rowLabels = labels.ptr<int>(y);
         int x = 0;
         while (x < cols) {
-            const int label = row[x];
+            const bool set = row[x] != 0;
             const int start = x;
-            while (++x < cols && row[x] == label) {
-            }
-            const size_t l = static_cast<size_t>(label);
+            x = RunEnd(row, x + 1, cols, set);
+            const size_t l = static_cast<size_t>(set ? rowLabels[start] : 0);
             area[l] += x - start;
             left[l] = std::min(left[l], start);
             right[l] = std::max(right[l], x - 1);

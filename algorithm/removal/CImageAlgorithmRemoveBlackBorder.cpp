@@ -128,12 +128,12 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
     cv::Mat grey;
     cv::Mat dark;
     cv::Mat nearDark;
-    if (!Preprocess(image, grey, dark, nearDark)) return false;
+    cv::Mat labels;
+    if (!Preprocess(image, grey, dark, nearDark, labels)) return false;
     // Canny edges of the prepared grey page, computed when the first component needs its edge
     // ratio: most pages have few margin components and many have none.
     cv::Mat edges;
 
-    cv::Mat labels;
     cv::Mat stats;
     const int count = algorithm::LabelComponentsWithBoxes(nearDark, labels, stats);
     const int rows = image.rows;
@@ -174,6 +174,12 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
 
 bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark,
                                                   cv::Mat& nearDark) {
+    cv::Mat labels;
+    return Preprocess(image, grey, dark, nearDark, labels);
+}
+
+bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark,
+                                                  cv::Mat& nearDark, cv::Mat& labels) {
     // 8-bit grey or BGR only: other pages have no defined grey level here.
     if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) != algorithm::InputFit::Accepted)
         return false;
@@ -188,7 +194,7 @@ bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey,
     thinSize = algorithm::ScaleThreshold(kBaseThinSize, scale);
     pageNumSize = algorithm::ScaleThreshold(kBasePageNumSize, scale);
 
-    RecognizeLargerBorder(grey);
+    RecognizeLargerBorder(grey, labels);
     cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0.0);
     if (!ExtractBorderContent(grey)) return false;
 
@@ -224,6 +230,11 @@ bool CImageAlgorithmRemoveBlackBorder::ExtractBorderContent(cv::Mat grey) {
 }
 
 bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey) {
+    cv::Mat labels;
+    return RecognizeLargerBorder(grey, labels);
+}
+
+bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey, cv::Mat& labels) {
     if (algorithm::IsEmptyImage(grey) || grey.channels() != 1) return false;
     const int rows = grey.rows;
     const int cols = grey.cols;
@@ -246,7 +257,6 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey) {
     const int centralBottom = static_cast<int>(static_cast<float>(rows) * kCentralHigh);
     const float pixels = static_cast<float>(rows) * static_cast<float>(cols);
 
-    cv::Mat labels;
     cv::Mat stats;
     const int count = algorithm::LabelComponentsWithBoxes(large, labels, stats);
     for (int label = 1; label < count; ++label) {

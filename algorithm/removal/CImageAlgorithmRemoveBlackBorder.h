@@ -117,4 +117,10 @@ protected:
     int contentBottom;
     std::vector<cv::Rect> borderRegions;   // result, appended by every run
     std::vector<cv::Rect> pageNumRegions;  // page-number candidate boxes (bottom corners)
+
+private:
+    // The steps above with the page-sized 32-bit label image as a work buffer that the two passes
+    // share: one allocation per run instead of two (a fresh one costs page faults on every run).
+    bool Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark, cv::Mat& nearDark, cv::Mat& labels);
+    bool RecognizeLargerBorder(cv::Mat& grey, cv::Mat& labels);
 };

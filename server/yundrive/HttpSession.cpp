@@ -51,6 +51,9 @@ HttpResponse FinishSafely(RequestBodySink& sink) {
     }
 }
 
+// A body limit no declared length reaches (boost::none is not accepted by the head parser here).
+constexpr std::uint64_t kUnboundedBody = std::uint64_t(1) << 62;
+
 }  // namespace
 
 template <class Body>
@@ -76,6 +79,10 @@ void HttpSession::Start() { ReadHeader(); }
 void HttpSession::ReadHeader() {
     head_.emplace();
     head_->header_limit(static_cast<std::uint32_t>(context_->limits.headerBytes));
+    // The head parser checks a declared Content-Length against its body limit (1 MiB by
+    // default) and refused every larger upload as malformed; the size of a body is the route's
+    // business (the upload's capacity reservation), so the head sets no bound of its own.
+    head_->body_limit(kUnboundedBody);
     body_.reset();
     sink_.reset();
     request_ = HttpRequest();

@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <exception>
+#include <limits>
 
 #include "JsonAnswer.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 /// Bytes of a request body read per step into a sink.
 constexpr size_t kBodyChunkBytes = 256 * 1024;
+constexpr std::uint64_t kNoBodyLimit = std::numeric_limits<std::uint64_t>::max();
 /// Room in the read buffer beyond the header limit, for the start of a body read with the head.
 constexpr size_t kReadBufferSlack = 8 * 1024;
 /// After an answer that ends the connection, how long and how much of the peer's remaining
@@ -51,9 +53,6 @@ HttpResponse FinishSafely(RequestBodySink& sink) {
     }
 }
 
-// A body limit no declared length reaches (boost::none is not accepted by the head parser here).
-constexpr std::uint64_t kUnboundedBody = std::uint64_t(1) << 62;
-
 }  // namespace
 
 template <class Body>
@@ -79,10 +78,11 @@ void HttpSession::Start() { ReadHeader(); }
 void HttpSession::ReadHeader() {
     head_.emplace();
     head_->header_limit(static_cast<std::uint32_t>(context_->limits.headerBytes));
-    // The head parser checks a declared Content-Length against its body limit (1 MiB by
-    // default) and refused every larger upload as malformed; the size of a body is the route's
-    // business (the upload's capacity reservation), so the head sets no bound of its own.
-    head_->body_limit(kUnboundedBody);
+    // The parser's own body limit would refuse a large declared length with the head already;
+    // a body is only ever read into a sink, whose route decides how large it may be. (The
+    // largest number, not boost::none: Beast 1.74 compares a length against an empty limit as
+    // larger and refuses every body.)
+    head_->body_limit(kNoBodyLimit);
     body_.reset();
     sink_.reset();
     request_ = HttpRequest();
@@ -143,7 +143,7 @@ void HttpSession::OnRouted(RouteAnswer answer) {
     sink_ = std::move(answer.sink);
     body_.emplace(std::move(*head_));
     head_.reset();
-    body_->body_limit(boost::none);
+    body_->body_limit(kNoBodyLimit);
     chunk_.resize(kBodyChunkBytes);
     if (!request_.hasBody) {
         FinishBody();

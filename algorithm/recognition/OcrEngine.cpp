@@ -1,0 +1,102 @@
+// The OCR engine of the recognition context: one Tesseract instance behind a lock.
+//
+// Tesseract keeps the image, the page layout and the results of the last recognition inside the
+// instance, so every call holds the lock from the image handover to the copy of the text.
+
+#include "recognition/OcrEngine.h"
+
+#include <tesseract/baseapi.h>
+
+#include <clocale>
+#include <opencv2/imgproc.hpp>
+
+#include "internal/ImageChecks.h"
+
+namespace {
+
+constexpr const char* kLanguage = "eng";
+// Where the engine writes its diagnostics (failed initialisation, "empty page" notes).
+constexpr const char* kDiagnosticsSink = "/dev/null";
+
+// Grey copy for the engine: the blue-first weighting of stored BGR(A) channels. Empty when the
+// image is not 8-bit with 1, 3 or 4 channels.
+cv::Mat GreyForEngine(const cv::Mat& image) {
+    if (image.depth() != CV_8U) return cv::Mat();
+    cv::Mat grey;
+    switch (image.channels()) {
+        case 1:
+            grey = image.clone();
+            break;
+        case 3:
+            cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+            break;
+        case 4:
+            cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
+            break;
+        default:
+            break;
+    }
+    return grey;
+}
+
+}  // namespace
+
+OcrEngine::OcrEngine() = default;
+
+OcrEngine::~OcrEngine() {
+    if (api_) api_->End();
+}
+
+void OcrEngine::Initialise(const std::string& dataDirectory) {
+    std::lock_guard<std::mutex> guard(lock_);
+    ready_ = false;
+    try {
+        std::setlocale(LC_ALL, "C");
+        std::setlocale(LC_CTYPE, "C");
+        std::setlocale(LC_NUMERIC, "C");
+        api_ = std::make_unique<tesseract::TessBaseAPI>();
+        api_->SetVariable("debug_file", kDiagnosticsSink);
+        // An empty data path would make the engine fall back to the system's language data;
+        // the data must come from the program's own tree, so no folder means no engine.
+        if (dataDirectory.empty()) return;
+        ready_ = api_->Init(dataDirectory.c_str(), kLanguage, tesseract::OEM_DEFAULT) == 0;
+    } catch (...) {
+        ready_ = false;
+    }
+}
+
+bool OcrEngine::IsReady() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ready_;
+}
+
+bool OcrEngine::ReadSingleWord(const cv::Mat& image, std::string& text, int& confidence) {
+    if (algorithm::IsEmptyImage(image) || image.dims != 2) return false;
+    cv::Mat grey;
+    try {
+        grey = GreyForEngine(image);
+    } catch (...) {
+        return false;
+    }
+    if (grey.empty()) return false;
+
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!ready_) return false;
+    try {
+        api_->SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step[0]));
+        api_->SetPageSegMode(tesseract::PSM_SINGLE_WORD);
+        if (api_->Recognize(nullptr) != 0) {
+            api_->Clear();
+            return false;
+        }
+        std::unique_ptr<char[]> utf8(api_->GetUTF8Text());
+        const int meanConfidence = api_->MeanTextConf();
+        api_->Clear();
+        text = utf8 ? std::string(utf8.get()) : std::string();
+        confidence = meanConfidence;
+        return true;
+    } catch (...) {
+        api_->Clear();
+        return false;
+    }
+}

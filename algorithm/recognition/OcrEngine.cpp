@@ -5,6 +5,7 @@
 
 #include "recognition/OcrEngine.h"
 
+#include <dlfcn.h>
 #include <tesseract/baseapi.h>
 
 #include <clocale>
@@ -38,6 +39,48 @@ cv::Mat GreyForEngine(const cv::Mat& image) {
     }
     return grey;
 }
+
+// Lets the OpenMP runtime give the engine fewer threads than it asks for while this thread
+// recognises, and restores the thread's setting afterwards.
+//
+// The engine's recogniser asks for a fixed team of threads in many short parallel sections. On a
+// busy machine (pages recognised on every core, parallel builds) each section waits for all of its
+// threads to be scheduled, and one word takes seconds instead of milliseconds (measured: 3.6 s
+// for a 1 x 1 crop at a load of 20 on 8 cores, 2.5 ms with dynamic adjustment). With dynamic
+// adjustment the runtime sizes each team by the free cores. The functions are looked up at run
+// time: an engine built without OpenMP needs nothing.
+class DynamicOpenMpTeams {
+public:
+    DynamicOpenMpTeams() {
+        if (Functions().set == nullptr || Functions().get == nullptr) return;
+        saved_ = Functions().get();
+        Functions().set(1);
+        active_ = true;
+    }
+    ~DynamicOpenMpTeams() {
+        if (active_) Functions().set(saved_);
+    }
+    DynamicOpenMpTeams(const DynamicOpenMpTeams&) = delete;
+    DynamicOpenMpTeams& operator=(const DynamicOpenMpTeams&) = delete;
+
+private:
+    struct Api {
+        void (*set)(int) = nullptr;
+        int (*get)() = nullptr;
+    };
+    static const Api& Functions() {
+        static const Api api = [] {
+            Api found;
+            found.set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_dynamic"));
+            found.get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_dynamic"));
+            return found;
+        }();
+        return api;
+    }
+
+    int saved_ = 0;
+    bool active_ = false;
+};
 
 }  // namespace
 
@@ -85,6 +128,7 @@ bool OcrEngine::ReadSingleWord(const cv::Mat& image, std::string& text, int& con
     try {
         api_->SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step[0]));
         api_->SetPageSegMode(tesseract::PSM_SINGLE_WORD);
+        const DynamicOpenMpTeams teams;
         if (api_->Recognize(nullptr) != 0) {
             api_->Clear();
             return false;

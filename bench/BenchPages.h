@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "TestPages.h"
+
 namespace benchpages {
 
-constexpr int kReferenceDpi = 300;
+constexpr int kReferenceDpi = testpages::kReferenceDpi;
 constexpr double kReferenceSkewDegrees = 1.7;
 
 struct BenchPage {

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "common/CImageAlgorithmCommon.h"
-#include "internal/GreyImage.h"
+#include "internal/GreyConversion.h"
+#include "internal/GreyLevels.h"
 #include "internal/ImageChecks.h"
 
 using algorithm::GreyHistogram;
@@ -114,7 +115,7 @@ bool CImageAlgorithmCommon::IsBinaryImage(cv::Mat image) {
     cv::absdiff(copy, thresholded, difference);
     // Colour deviations are mixed with the blue-first weighting (0.114, 0.587, 0.299 on the
     // stored channels) and rounded, so a lone deviation of 1 in the first channel vanishes.
-    if (difference.type() == CV_8UC3) cv::cvtColor(difference, difference, cv::COLOR_BGR2GRAY);
+    if (difference.type() == CV_8UC3) algorithm::MakeBlueFirstGrey(difference, difference);
     return cv::countNonZero(difference) == 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "denoise/CImageAlgorithmDenoise.h"
 
-#include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 #include "internal/PageScale.h"
 
 namespace {
@@ -21,9 +21,9 @@ CImageAlgorithmDenoise::CImageAlgorithmDenoise(int sideA, int sideB)
       tallHeight(kBaseTallHeight),
       marginHeight(kBaseMarginHeight),
       scale(algorithm::PageScaleFromSides(sideA, sideB, algorithm::SideFactorChoice::Larger)) {
-    smallInkLimit = algorithm::RoundHalfAway(static_cast<float>(kBaseSmallInkLimit) * scale);
-    tallHeight = algorithm::RoundHalfAway(static_cast<float>(kBaseTallHeight) * scale);
-    marginHeight = algorithm::RoundHalfAway(static_cast<float>(kBaseMarginHeight) * scale);
+    smallInkLimit = algorithm::ScaleThreshold(kBaseSmallInkLimit, scale);
+    tallHeight = algorithm::ScaleThreshold(kBaseTallHeight, scale);
+    marginHeight = algorithm::ScaleThreshold(kBaseMarginHeight, scale);
 }
 
 CImageAlgorithmDenoise::~CImageAlgorithmDenoise() = default;
@@ -31,7 +31,7 @@ CImageAlgorithmDenoise::CImageAlgorithmDenoise(const CImageAlgorithmDenoise&) = 
 CImageAlgorithmDenoise& CImageAlgorithmDenoise::operator=(const CImageAlgorithmDenoise&) = default;
 
 bool CImageAlgorithmDenoise::Excute(cv::Mat& image) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return RecognizeNoise(image);
 }
 

@@ -9,7 +9,7 @@
 #include "denoise/CLicenceDenoise.h"
 #include "denoise/COtherDenoise.h"
 #include "denoise/CTableDenoise.h"
-#include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 #include "internal/PageScale.h"
 
 namespace {
@@ -45,7 +45,7 @@ CImageAlgorithmFindNoise& CImageAlgorithmFindNoise::operator=(const CImageAlgori
 }
 
 bool CImageAlgorithmFindNoise::Excute(cv::Mat& image, cv::Rect& excluded, Denoise_Type type) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     const auto found = strategies.find(type);
     if (found == strategies.end() || !found->second) return false;
     IDenoise& strategy = *found->second;

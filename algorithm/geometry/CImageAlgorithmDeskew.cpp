@@ -25,22 +25,26 @@
 #include <vector>
 
 #include "internal/FramedContourImage.h"
+#include "internal/GreyConversion.h"
+#include "internal/GreyLevels.h"
 #include "internal/HorizontalDilation.h"
 #include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 #include "internal/OtsuThreshold.h"
+#include "internal/PageScale.h"
 #include "internal/RectAngle.h"
 
 namespace {
 
-// Reference page: A4 at 300 dpi, long side in pixels.
-constexpr float kReferenceLongSide = 3508.0f;
+// Pages measured: 8-bit grey, BGR or BGRA.
+constexpr algorithm::InputContract kAcceptedInput = algorithm::kGreyBgrOrBgraPage;
 
 // Half width in pixels (at scale 1.0) of the horizontal smearing kernel: a kernel of
 // 2 x 24 + 1 = 49 x 1 pixels closes the gaps between the characters and words of a line.
-constexpr float kSmearHalfWidthPx = 24.0f;
+constexpr int kSmearHalfWidthPx = 24;
 
 // Nominal threshold handed to the Otsu binarisation; Otsu replaces it.
-constexpr double kNominalThreshold = 220.0;
+constexpr double kNominalThreshold = algorithm::kPaperWhiteLevel;
 
 // Value of ink in the binary and smeared images.
 constexpr double kInkValue = 255.0;
@@ -72,8 +76,6 @@ constexpr double kMaxLineAngleRad = CV_PI / 4.0;
 // CalcSkewAngleByRect: grey level above which a sample counts as paper.
 constexpr double kPaperThreshold = 200.0;
 
-float RoundHalfAwayFromZero(float value) { return std::round(value); }
-
 int BinKey(float angle) {
     const int hundredths = static_cast<int>(angle * kHundredthsPerDegree);  // truncates toward zero
     const int key = hundredths / kBinWidthHundredths * kBinWidthHundredths;
@@ -87,30 +89,8 @@ int KeyMagnitude(int key) { return std::abs(key); }
 // The bins of the vote (the class's AngleLevels).
 using AngleBins = std::map<int, std::vector<float>>;
 
-// Grey image of the page: the page itself for one channel (shared), else its blue-first grey.
-// False for channel counts without a grey weighting.
-bool MakeGrey(const cv::Mat& image, cv::Mat& grey) {
-    switch (image.channels()) {
-        case 1:
-            grey = image;  // shared, not copied
-            return true;
-        case 3:
-            cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-            return true;
-        case 4:
-            cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
-            return true;
-        default:
-            return false;
-    }
-}
-
-float PageScale(const cv::Mat& image) {
-    return static_cast<float>(std::max(image.rows, image.cols)) / kReferenceLongSide;
-}
-
 // Half width h of the (2h + 1) x 1 smearing kernel for a page scale.
-int SmearHalfWidth(float scale) { return static_cast<int>(RoundHalfAwayFromZero(scale * kSmearHalfWidthPx)); }
+int SmearHalfWidth(float scale) { return algorithm::ScaleThreshold(kSmearHalfWidthPx, scale); }
 
 // Votes every large enough contour (found on an image cols wide) into bins.
 void VoteContours(const std::vector<std::vector<cv::Point>>& contours, int cols, float scale,
@@ -153,18 +133,20 @@ bool CImageAlgorithmDeskew::Excute(cv::Mat& image) { return ComputeSkewAngle(ima
 float CImageAlgorithmDeskew::GetSkewAngle() { return skewAngle; }
 
 bool CImageAlgorithmDeskew::ComputeSkewAngle(cv::Mat& image, float& angle) {
-    if (algorithm::IsEmptyImage(image)) return false;
-
-    cv::Mat grey;
-    if (!MakeGrey(image, grey)) return false;
+    const algorithm::InputFit fit = algorithm::CheckInput(image, kAcceptedInput);
+    // No grey weighting is defined for other channel counts.
+    if (fit == algorithm::InputFit::Empty || fit == algorithm::InputFit::OtherChannels) return false;
 
     AngleLevels angleLevels;
-    if (grey.type() == CV_8UC1) {
-        scale = PageScale(image);
+    if (fit == algorithm::InputFit::Accepted) {
+        cv::Mat grey;
+        algorithm::MakeBlueFirstGrey(image, grey);
+        scale = algorithm::LongSideScale(image);
         VoteGreyPage(grey, scale, angleLevels);
     } else {
         // Other depths are outside the contract; the separate steps pass them to OpenCV, which
         // handles or refuses them.
+        cv::Mat grey;
         cv::Mat binary;
         cv::Mat smeared;
         if (!Preprocess(image, grey, binary, smeared)) return false;
@@ -179,9 +161,9 @@ bool CImageAlgorithmDeskew::ComputeSkewAngle(cv::Mat& image, float& angle) {
 bool CImageAlgorithmDeskew::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& binary, cv::Mat& smeared) {
     if (algorithm::IsEmptyImage(image)) return false;
     // No grey weighting is defined for other channel counts: preprocessing fails.
-    if (!MakeGrey(image, grey)) return false;
+    if (!algorithm::MakeBlueFirstGrey(image, grey)) return false;
 
-    scale = PageScale(image);
+    scale = algorithm::LongSideScale(image);
     const int halfWidth = SmearHalfWidth(scale);
 
     if (grey.type() == CV_8UC1) {

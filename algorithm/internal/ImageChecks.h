@@ -6,8 +6,6 @@ namespace algorithm {
 
 // An image with no pixel data, no elements or no dimensions. Every operation of the library
 // checks this first and answers with its neutral result.
-inline bool IsEmptyImage(const cv::Mat& image) {
-    return image.data == nullptr || image.dims == 0 || image.total() == 0;
-}
+bool IsEmptyImage(const cv::Mat& image);
 
 }  // namespace algorithm

@@ -5,8 +5,6 @@
 
 #include <opencv2/core.hpp>
 
-#include <cmath>
-
 namespace algorithm {
 
 // Angle of a segment (x1, y1, x2, y2) with the image x axis, in whole degrees in -90 .. 90
@@ -15,13 +13,6 @@ namespace algorithm {
 // the product with 180 is single precision, the division by pi double precision, and the
 // result is rounded half away from zero. A segment with x2 == x1 (including a single point)
 // has angle 90. A nearly vertical segment gets 89 or -89 depending on its direction.
-inline int SegmentAngleDegrees(const cv::Vec<int, 4>& segment) {
-    constexpr int kVerticalAngle = 90;
-    const int dx = segment[2] - segment[0];
-    if (dx == 0) return kVerticalAngle;
-    const float slope = static_cast<float>(segment[3] - segment[1]) / static_cast<float>(dx);
-    const float halfTurns = std::atan(slope) * 180.0f;
-    return static_cast<int>(std::lround(static_cast<double>(halfTurns) / CV_PI));
-}
+int SegmentAngleDegrees(const cv::Vec<int, 4>& segment);
 
 }  // namespace algorithm

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ CImageAlgorithmFindMainRegion& CImageAlgorithmFindMainRegion::operator=(
     const CImageAlgorithmFindMainRegion&) = default;
 
 bool CImageAlgorithmFindMainRegion::Excute(cv::Mat& image, cv::Mat& lineImage, TableCellMap& cellMap) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return FindRegions(image, lineImage, cellMap);
 }
 

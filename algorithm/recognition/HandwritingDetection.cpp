@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/PageScale.h"
+#include "internal/Rounding.h"
 #include "recognition/NetHolder.h"
 #include "recognition/NetworkInput.h"
 #include "recognition/ObjectDetection.h"
@@ -60,24 +62,19 @@ struct Proposals {
     std::vector<cv::Rect> boxes;  // text-like components
 };
 
+// Grey working copy (blue-first weighting), never sharing the page's pixels: it is painted on.
 cv::Mat GreyCopy(const cv::Mat& page) {
     cv::Mat grey;
-    if (page.channels() == 3) {
-        cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
-    } else if (page.channels() == 4) {
-        cv::cvtColor(page, grey, cv::COLOR_BGRA2GRAY);
-    } else {
-        grey = page.clone();
-    }
-    return grey;
+    if (!MakeBlueFirstGrey(page, grey)) return cv::Mat();
+    return grey.data == page.data ? grey.clone() : grey;
 }
 
 void RemoveRuledLines(cv::Mat& grey, cv::Mat& closed) {
-    const float s = static_cast<float>(std::max(grey.rows, grey.cols)) / kReferenceLongSide;
+    const float s = LongSideScale(grey);
     std::vector<cv::Vec4i> segments;
     cv::HoughLinesP(closed, segments, 1.0, CV_PI / 180.0, kHoughVotes,
-                    RoundHalfAway(kRuleMinLength * s) + kRuleMinLengthBase,
-                    RoundHalfAway(kRuleMaxGap * s) + kRuleMaxGapBase);
+                    RoundHalfAwayFromZero(kRuleMinLength * s) + kRuleMinLengthBase,
+                    RoundHalfAwayFromZero(kRuleMaxGap * s) + kRuleMaxGapBase);
     for (const cv::Vec4i& segment : segments) {
         const cv::Point a(segment[0], segment[1]);
         const cv::Point b(segment[2], segment[3]);
@@ -90,6 +87,7 @@ Proposals Propose(const cv::Mat& page) {
     Proposals result;
     result.cleanedGrey = GreyCopy(page);
     cv::Mat& grey = result.cleanedGrey;
+    if (grey.empty()) return result;
     const int rows = grey.rows;
     const int cols = grey.cols;
 
@@ -101,10 +99,10 @@ Proposals Propose(const cv::Mat& page) {
 
     const float t = std::max(std::min(static_cast<float>(std::min(rows, cols)) / kReferenceShortSide, 1.0f),
                              std::min(static_cast<float>(std::max(rows, cols)) / kReferenceLongSide, 1.0f));
-    const int u = RoundHalfAway(kLineJoin * t);
-    const int minWidth = RoundHalfAway(kMinWidth * t) + kMinWidthBase;
-    const int minHeight = RoundHalfAway(kMinHeight * t) + kMinHeightBase;
-    const int minArea = RoundHalfAway(kMinArea * t) + kMinAreaBase;
+    const int u = RoundHalfAwayFromZero(kLineJoin * t);
+    const int minWidth = RoundHalfAwayFromZero(kMinWidth * t) + kMinWidthBase;
+    const int minHeight = RoundHalfAwayFromZero(kMinHeight * t) + kMinHeightBase;
+    const int minArea = RoundHalfAwayFromZero(kMinArea * t) + kMinAreaBase;
 
     cv::Mat joined;
     cv::dilate(closed, joined,

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "internal/ImageChecks.h"
-#include "internal/PageScale.h"
+#include "internal/Rounding.h"
 #include "recognition/NetHolder.h"
 #include "recognition/NetworkInput.h"
 
@@ -26,10 +26,10 @@ const BlobSpec kMainBodyBlob{cv::Size(600, 600), 1.0, cv::Scalar(), true, false}
 
 // Box of a row on the page; the empty box when the row is inverted.
 cv::Rect BodyBox(const DetectionRow& row, int cols, int rows) {
-    const int x1 = RoundHalfAway(static_cast<float>(cols) * row.left);
-    const int y1 = RoundHalfAway(static_cast<float>(rows) * row.top);
-    const int x2 = RoundHalfAway(static_cast<float>(cols) * row.right);
-    const int y2 = RoundHalfAway(static_cast<float>(rows) * row.bottom);
+    const int x1 = RoundHalfAwayFromZero(static_cast<float>(cols) * row.left);
+    const int y1 = RoundHalfAwayFromZero(static_cast<float>(rows) * row.top);
+    const int x2 = RoundHalfAwayFromZero(static_cast<float>(cols) * row.right);
+    const int y2 = RoundHalfAwayFromZero(static_cast<float>(rows) * row.bottom);
     if (x2 - x1 < 0 || y2 - y1 < 0) return cv::Rect();
     const int x = std::max(0, x1);
     int width = x2 - x1 + 1;

@@ -1,7 +1,7 @@
 #include "recognition/ObjectDetection.h"
 
 #include "internal/ImageChecks.h"
-#include "internal/PageScale.h"
+#include "internal/Rounding.h"
 #include "recognition/NetHolder.h"
 
 namespace algorithm {
@@ -19,10 +19,10 @@ const BlobSpec kSinglePassBlob{cv::Size(600, 820), 1.0, cv::Scalar(), true, fals
 cv::Rect DetectionBox(const DetectionRow& row, int width, int height, bool portraitPage) {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const int x1 = RoundHalfAway(w * row.left);
-    const int y1 = RoundHalfAway(h * row.top);
-    const int x2 = RoundHalfAway(w * row.right);
-    const int y2 = RoundHalfAway(h * row.bottom);
+    const int x1 = RoundHalfAwayFromZero(w * row.left);
+    const int y1 = RoundHalfAwayFromZero(h * row.top);
+    const int x2 = RoundHalfAwayFromZero(w * row.right);
+    const int y2 = RoundHalfAwayFromZero(h * row.bottom);
     int boxWidth = x2 - x1 + kWidening + (portraitPage ? kWidening : 0);
     if (x1 + boxWidth >= width) boxWidth = width - x1 - 1;
     int boxHeight = y2 - y1 + kHeightening - (portraitPage ? kWidening : 0);

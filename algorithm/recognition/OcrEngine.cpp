@@ -9,8 +9,8 @@
 #include <tesseract/baseapi.h>
 
 #include <clocale>
-#include <opencv2/imgproc.hpp>
 
+#include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 
 namespace {
@@ -18,27 +18,6 @@ namespace {
 constexpr const char* kLanguage = "eng";
 // Where the engine writes its diagnostics (failed initialisation, "empty page" notes).
 constexpr const char* kDiagnosticsSink = "/dev/null";
-
-// Grey copy for the engine: the blue-first weighting of stored BGR(A) channels. Empty when the
-// image is not 8-bit with 1, 3 or 4 channels.
-cv::Mat GreyForEngine(const cv::Mat& image) {
-    if (image.depth() != CV_8U) return cv::Mat();
-    cv::Mat grey;
-    switch (image.channels()) {
-        case 1:
-            grey = image.clone();
-            break;
-        case 3:
-            cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-            break;
-        case 4:
-            cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
-            break;
-        default:
-            break;
-    }
-    return grey;
-}
 
 // Lets the OpenMP runtime give the engine fewer threads than it asks for while this thread
 // recognises, and restores the thread's setting afterwards.
@@ -115,13 +94,14 @@ bool OcrEngine::IsReady() const {
 
 bool OcrEngine::ReadSingleWord(const cv::Mat& image, std::string& text, int& confidence) {
     if (algorithm::IsEmptyImage(image) || image.dims != 2) return false;
+    if (image.depth() != CV_8U) return false;
     cv::Mat grey;
     try {
-        grey = GreyForEngine(image);
+        // The engine copies the pixels it is given, so a grey image is handed over as it is.
+        if (!MakeBlueFirstGrey(image, grey)) return false;
     } catch (...) {
         return false;
     }
-    if (grey.empty()) return false;
 
     std::lock_guard<std::mutex> guard(lock_);
     if (!ready_) return false;

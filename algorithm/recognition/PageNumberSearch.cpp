@@ -1,8 +1,8 @@
 // Page number search.
 //
 // In each corner region the page is binarised with Otsu's threshold and ink is grouped along rows:
-// paper closer than G pixels (along its row) to ink joins the ink's group, so the digits of one
-// number form one group. Groups are kept when their size, ink amount, shape and position suit a
+// paper closer than G pixels (along its row) to ink joins the ink's group (the row distance
+// transform of the binary region, thresholded at G), so the digits of one number form one group. Groups are kept when their size, ink amount, shape and position suit a
 // page number; groups at the page edge must also be isolated vertically (most of the ink in a
 // window of three times their height above and below is their own), which rejects the ends of
 // text lines and of borders. The classifier then decides, the lower corners first.
@@ -12,11 +12,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 
+#include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/PageScale.h"
+#include "internal/Rounding.h"
+#include "internal/RowGrouping.h"
 #include "recognition/NetHolder.h"
 #include "recognition/NetworkInput.h"
 
@@ -63,10 +65,6 @@ constexpr int kStackPadMax = 40;
 constexpr int kPageNumberClass = 1;
 const BlobSpec kPageNumberBlob{cv::Size(96, 96), 0.00392157, cv::Scalar::all(200.096), false, false};
 
-float SizeFactor(const cv::Mat& page) {
-    return static_cast<float>(std::max(page.rows, page.cols)) / kReferenceLongSide;
-}
-
 cv::Rect Spanned(int x1, int y1, int x2, int y2) {
     return cv::Rect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
 }
@@ -85,28 +83,6 @@ cv::Rect CornerRegion(Corner corner, int rows, int cols) {
         default:
             return Spanned(static_cast<int>(static_cast<float>(cols) * kTopRightFrom), 0, cols - 1, topTo);
     }
-}
-
-// Group mask: samples within `gap` - 1 pixels along their row of an ink sample (ink included).
-cv::Mat RowGroups(const cv::Mat& inkMask, int gap) {
-    cv::Mat groups(inkMask.size(), CV_8UC1, cv::Scalar(0));
-    std::vector<int> distance(static_cast<size_t>(inkMask.cols));
-    for (int y = 0; y < inkMask.rows; ++y) {
-        const uchar* ink = inkMask.ptr<uchar>(y);
-        uchar* out = groups.ptr<uchar>(y);
-        int last = INT_MAX / 2;  // distance to the nearest ink on the left
-        for (int x = 0; x < inkMask.cols; ++x) {
-            last = ink[x] ? 0 : std::min(last + 1, INT_MAX / 2);
-            distance[static_cast<size_t>(x)] = last;
-        }
-        last = INT_MAX / 2;
-        for (int x = inkMask.cols - 1; x >= 0; --x) {
-            last = ink[x] ? 0 : std::min(last + 1, INT_MAX / 2);
-            const int nearest = std::min(last, distance[static_cast<size_t>(x)]);
-            out[x] = nearest < gap ? 255 : 0;
-        }
-    }
-    return groups;
 }
 
 bool PositionFits(Corner corner, const cv::Rect& g, const cv::Size& region, int margin) {
@@ -158,16 +134,19 @@ void SearchCorner(const cv::Mat& grey, Corner corner, float s, int margin, int g
                   std::vector<cv::Rect>& out) {
     const cv::Rect region = CornerRegion(corner, grey.rows, grey.cols);
     if (region.width < margin || region.height < margin || region.empty()) return;
+    const cv::Mat part = grey(region);
     cv::Mat binary;
-    cv::threshold(grey(region), binary, 0.0, 255.0, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const double otsu = cv::threshold(part, binary, 0.0, 255.0, cv::THRESH_BINARY | cv::THRESH_OTSU);
     cv::Mat inkMask;
     cv::bitwise_not(binary, inkMask);
+    cv::Mat groups;
+    GroupDarkAlongRows(part, DarkLevelBelowPaperThreshold(otsu), gap, groups);
 
     cv::Mat labels;
     cv::Mat stats;
     cv::Mat centroids;
     const int count =
-        cv::connectedComponentsWithStats(RowGroups(inkMask, gap), labels, stats, centroids, 8, CV_32S);
+        cv::connectedComponentsWithStats(groups, labels, stats, centroids, 8, CV_32S);
     for (int label = 1; label < count; ++label) {
         const cv::Rect g(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
                          stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
@@ -217,16 +196,10 @@ bool FindPageNumberCandidates(const cv::Mat& page, std::vector<cv::Rect>& candid
     if (page.cols - 1 <= 0 || bandBottom - bandTop <= 0) return false;
 
     cv::Mat grey;
-    if (page.channels() == 3) {
-        cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
-    } else if (page.channels() == 4) {
-        cv::cvtColor(page, grey, cv::COLOR_BGRA2GRAY);
-    } else {
-        grey = page;
-    }
-    const float s = SizeFactor(page);
-    const int margin = RoundHalfAway(kMargin * s);
-    const int gap = RoundHalfAway(kGroupGap * s + kGroupGapBase);
+    if (!MakeBlueFirstGrey(page, grey)) return false;
+    const float s = LongSideScale(page);
+    const int margin = RoundHalfAwayFromZero(kMargin * s);
+    const int gap = RoundHalfAwayFromZero(kGroupGap * s + kGroupGapBase);
     for (Corner corner : {kBottomRight, kBottomLeft, kTopLeft, kTopRight}) {
         SearchCorner(grey, corner, s, margin, gap, candidates);
     }

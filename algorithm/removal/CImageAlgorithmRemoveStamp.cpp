@@ -2,7 +2,7 @@
 
 #include "removal/CImageAlgorithmRemoveStamp.h"
 
-#include "internal/ImageChecks.h"
+#include "internal/InputCheck.h"
 
 CImageAlgorithmRemoveStamp::CImageAlgorithmRemoveStamp() = default;
 CImageAlgorithmRemoveStamp::~CImageAlgorithmRemoveStamp() = default;
@@ -11,7 +11,7 @@ CImageAlgorithmRemoveStamp& CImageAlgorithmRemoveStamp::operator=(const CImageAl
     default;
 
 bool CImageAlgorithmRemoveStamp::Excute(cv::Mat& image, cv::Rect& rect, cv::Mat& out) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
     return RemoveStamp(image, rect, out);
 }
 

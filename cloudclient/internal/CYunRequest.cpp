@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <curlpp/Easy.hpp>
 #include <curlpp/Exception.hpp>
@@ -9,6 +10,7 @@
 #include <curlpp/Options.hpp>
 #include <curlpp/cURLpp.hpp>
 #include <list>
+#include <mutex>
 #include <new>
 #include <ostream>
 
@@ -22,9 +24,17 @@ namespace {
 // Schemes an exchange may use, for the server and after no redirect (redirects are not followed).
 constexpr const char* kAllowedProtocols = "http,https";
 
-bool& LibraryInitializedFlag() {
-    static bool initialized = false;
-    return initialized;
+// libcurl's global state. Login contexts may be created on several threads at once; the first
+// one initialises the library and the others wait for it (a failed initialisation is tried
+// again by the next context).
+struct LibraryLifetime {
+    std::once_flag initialization;
+    std::atomic<bool> ready{false};
+};
+
+LibraryLifetime& Library() {
+    static LibraryLifetime lifetime;
+    return lifetime;
 }
 
 // Fills in libcurl's generic text when the error buffer stayed empty.
@@ -138,27 +148,27 @@ CYunExchange CYunRequest::Perform() {
 }
 
 void CYunRequest::InitializeLibrary() {
-    bool& initialized = LibraryInitializedFlag();
-    if (initialized) return;
+    LibraryLifetime& library = Library();
     try {
-        curlpp::initialize(CURL_GLOBAL_ALL);
-        initialized = true;
+        // An exception leaves the flag unset, so a later call tries again.
+        std::call_once(library.initialization, [&library] {
+            curlpp::initialize(CURL_GLOBAL_ALL);
+            library.ready.store(true);
+        });
     } catch (const std::exception&) {
         // Left uninitialised: every exchange then fails as a transport failure.
     }
 }
 
 void CYunRequest::TerminateLibrary() {
-    bool& initialized = LibraryInitializedFlag();
-    if (!initialized) return;
+    if (!Library().ready.exchange(false)) return;
     try {
         curlpp::terminate();
     } catch (const std::exception&) {
     }
-    initialized = false;
 }
 
-bool CYunRequest::LibraryInitialized() { return LibraryInitializedFlag(); }
+bool CYunRequest::LibraryInitialized() { return Library().ready.load(); }
 
 long CYunRequest::ReadStatus(curlpp::Easy& request) {
     try {

@@ -69,9 +69,11 @@ public:
     const std::string& Url() const { return url_; }
     const std::vector<std::string>& HeaderLines() const { return headerLines_; }
 
-    // libcurl's global initialisation with all features, once per process.
+    // libcurl's global initialisation with all features, once per process; safe to call from
+    // several threads at once.
     static void InitializeLibrary();
-    // libcurl's global cleanup (no public path of the library calls it).
+    // libcurl's global cleanup (no public path of the library calls it). The process stays
+    // without the library afterwards: InitializeLibrary does not initialise it a second time.
     static void TerminateLibrary();
     static bool LibraryInitialized();
 

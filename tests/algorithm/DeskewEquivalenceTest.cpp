@@ -13,7 +13,7 @@
 #include "Algorithm.h"
 #include "TestPages.h"
 #include "internal/FramedContourImage.h"
-#include "internal/GreyImage.h"
+#include "internal/GreyLevels.h"
 #include "internal/HorizontalDilation.h"
 #include "internal/OtsuThreshold.h"
 

@@ -106,4 +106,28 @@ TEST(DeskewRectAngleConversion, FoldAddsQuarterTurnBelowMinus45Only) {
     EXPECT_EQ(algorithm::FoldRectAngle(-88.8f), static_cast<float>(static_cast<double>(-88.8f) + 90.0));
 }
 
+// The whole-rectangle fold keeps the width on the edge nearest to horizontal: an upright sheet
+// taller than wide gets its horizontal extent as width, whatever way OpenCV reports it.
+TEST(RectangleFold, WidthIsTheExtentAlongTheNearHorizontalEdge) {
+    struct Case {
+        const char* name;
+        std::vector<cv::Point2f> corners;
+        float width, height, angle, tolerance;
+    };
+    const std::vector<Case> cases{
+        {"upright portrait", {{100, 50}, {400, 50}, {400, 950}, {100, 950}}, 300.0f, 900.0f, 0.0f, 0.0f},
+        {"upright landscape", {{50, 100}, {950, 100}, {950, 400}, {50, 400}}, 900.0f, 300.0f, 0.0f, 0.0f},
+        {"bar turned by 10", TiltedBar(10.0), 1000.0f, 40.0f, 10.0f, 0.01f},
+        {"bar turned by -30", TiltedBar(-30.0), 1000.0f, 40.0f, -30.0f, 0.01f},
+        {"bar turned by 60", TiltedBar(60.0), 40.0f, 1000.0f, -30.0f, 0.01f},
+    };
+    for (const Case& c : cases) {
+        const cv::RotatedRect folded = algorithm::FoldedRotatedRect(cv::minAreaRect(c.corners));
+        EXPECT_NEAR(folded.size.width, c.width, 0.5) << c.name;
+        EXPECT_NEAR(folded.size.height, c.height, 0.5) << c.name;
+        EXPECT_NEAR(folded.angle, c.angle, c.tolerance) << c.name;
+        EXPECT_FLOAT_EQ(folded.angle, algorithm::FoldedRectAngle(cv::minAreaRect(c.corners))) << c.name;
+    }
+}
+
 }  // namespace

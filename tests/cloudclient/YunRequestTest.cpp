@@ -164,15 +164,6 @@ TEST_F(YunRequestTest, HeaderValuesWithLineBreaksAreRefusedBeforeAnyExchange) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
-TEST_F(YunRequestTest, ExchangeBeforeLibraryInitialisationFailsAsTransportFailure) {
-    CYunRequest::TerminateLibrary();
-    const CYunExchange exchange = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
-    CYunRequest::InitializeLibrary();
-    EXPECT_TRUE(exchange.TransportFailed());
-    EXPECT_TRUE(server.Requests().empty());
-    EXPECT_FALSE(CYunRequest(Url(server.BaseUrl(), L"p")).Perform().TransportFailed());
-}
-
 TEST_F(YunRequestTest, ProxyWithEmptyCredentialsStillCarriesTheRequest) {
     // The double acts as the proxy: a request through a proxy names the full URL as its target.
     ScriptedHttpServer proxy;

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -31,6 +32,24 @@ std::string RandomWord(std::mt19937& rng) {
 
 cv::Mat BlankPage(int rows, int cols, int channels) {
     return cv::Mat(rows, cols, channels == 3 ? CV_8UC3 : CV_8UC1, kPaper);
+}
+
+// Bounding box of the pixels that differ between two views of the same size and type.
+cv::Rect ChangedBox(const cv::Mat& before, const cv::Mat& after) {
+    cv::Mat changed;
+    cv::absdiff(before, after, changed);
+    if (changed.channels() > 1) {
+        // One sample per pixel: the largest change over its channels.
+        cv::reduce(changed.reshape(1, static_cast<int>(changed.total())), changed, 1, cv::REDUCE_MAX);
+        changed = changed.reshape(1, before.rows);
+    }
+    std::vector<cv::Point> points;
+    cv::findNonZero(changed, points);
+    return points.empty() ? cv::Rect() : cv::boundingRect(points);
+}
+
+int ScaledPixels(int pixelsAt300Dpi, double factor) {
+    return std::max(1, static_cast<int>(std::lround(pixelsAt300Dpi * factor)));
 }
 
 }  // namespace
@@ -72,6 +91,26 @@ cv::Mat DrawTextPage(const TextPageOptions& options) {
     return page;
 }
 
+TextPageOptions TextPageOptionsAtDpi(int dpi) {
+    const double factor = static_cast<double>(dpi) / kReferenceDpi;
+    const TextPageOptions reference;
+    TextPageOptions options;
+    options.rows = ScaledPixels(reference.rows, factor);
+    options.cols = ScaledPixels(reference.cols, factor);
+    options.marginLeft = ScaledPixels(reference.marginLeft, factor);
+    options.marginTop = ScaledPixels(reference.marginTop, factor);
+    options.marginRight = ScaledPixels(reference.marginRight, factor);
+    options.marginBottom = ScaledPixels(reference.marginBottom, factor);
+    options.lineSpacing = ScaledPixels(reference.lineSpacing, factor);
+    options.fontScale = reference.fontScale * factor;
+    options.thickness = ScaledPixels(reference.thickness, factor);
+    return options;
+}
+
+cv::Mat DrawTextPageAtDpi(int dpi, double skewDegrees) {
+    return SkewPage(DrawTextPage(TextPageOptionsAtDpi(dpi)), skewDegrees);
+}
+
 cv::Mat SkewPage(const cv::Mat& page, double skewDegrees) {
     if (page.empty()) return cv::Mat();
     // getRotationMatrix2D turns content counter-clockwise on screen for a positive angle, which
@@ -84,36 +123,49 @@ cv::Mat SkewPage(const cv::Mat& page, double skewDegrees) {
     return skewed;
 }
 
-void AddBlackBorder(cv::Mat& page, int left, int top, int right, int bottom) {
-    if (page.empty()) return;
+std::vector<cv::Rect> AddBlackBorder(cv::Mat& page, int left, int top, int right, int bottom) {
+    std::vector<cv::Rect> painted;
+    if (page.empty()) return painted;
     const int rows = page.rows;
     const int cols = page.cols;
-    if (left > 0) cv::rectangle(page, cv::Rect(0, 0, std::min(left, cols), rows), kInk, cv::FILLED);
-    if (top > 0) cv::rectangle(page, cv::Rect(0, 0, cols, std::min(top, rows)), kInk, cv::FILLED);
+    if (left > 0) painted.emplace_back(0, 0, std::min(left, cols), rows);
+    if (top > 0) painted.emplace_back(0, 0, cols, std::min(top, rows));
     if (right > 0) {
         const int w = std::min(right, cols);
-        cv::rectangle(page, cv::Rect(cols - w, 0, w, rows), kInk, cv::FILLED);
+        painted.emplace_back(cols - w, 0, w, rows);
     }
     if (bottom > 0) {
         const int h = std::min(bottom, rows);
-        cv::rectangle(page, cv::Rect(0, rows - h, cols, h), kInk, cv::FILLED);
+        painted.emplace_back(0, rows - h, cols, h);
     }
+    for (const cv::Rect& side : painted) cv::rectangle(page, side, kInk, cv::FILLED);
+    return painted;
 }
 
-void AddDisc(cv::Mat& page, cv::Point centre, int radius) {
-    if (page.empty() || radius <= 0) return;
+Disc AddDisc(cv::Mat& page, cv::Point centre, int radius) {
+    if (page.empty() || radius <= 0) return Disc{centre, 0};
     cv::circle(page, centre, radius, kInk, cv::FILLED, cv::LINE_AA);
+    return Disc{centre, radius};
 }
 
-void AddRedStamp(cv::Mat& page, cv::Point centre, int radius, int thickness) {
-    if (page.empty() || page.channels() != 3 || radius <= 0) return;
+cv::Rect AddRedStamp(cv::Mat& page, cv::Point centre, int radius, int thickness) {
+    if (page.empty() || page.channels() != 3 || radius <= 0) return cv::Rect();
+    // Only the square around the ring (with a margin for its thickness and smoothing) can change.
+    const int reach = radius + std::max(1, thickness) + 2;
+    const cv::Rect around = cv::Rect(centre.x - reach, centre.y - reach, 2 * reach + 1, 2 * reach + 1) &
+                            cv::Rect(0, 0, page.cols, page.rows);
+    if (around.empty()) return cv::Rect();
+    const cv::Mat before = page(around).clone();
     cv::circle(page, centre, radius, kStampRed, std::max(1, thickness), cv::LINE_AA);
+    const cv::Rect changed = ChangedBox(before, page(around));
+    return changed.empty() ? cv::Rect() : changed + around.tl();
 }
 
-void AddBlot(cv::Mat& page, const cv::Rect& area, unsigned seed) {
-    if (page.empty()) return;
+cv::Rect AddBlot(cv::Mat& page, const cv::Rect& area, unsigned seed) {
+    if (page.empty()) return cv::Rect();
     const cv::Rect clipped = area & cv::Rect(0, 0, page.cols, page.rows);
-    if (clipped.width <= 0 || clipped.height <= 0) return;
+    if (clipped.width <= 0 || clipped.height <= 0) return cv::Rect();
+    const cv::Mat before = page(clipped).clone();
     // A union of overlapping ellipses, with one ellipse covering the centre so the blot is one
     // connected piece. Drawn into the area's view of the page: no ink falls outside the area.
     constexpr int kLobes = 7;
@@ -133,6 +185,8 @@ void AddBlot(cv::Mat& page, const cv::Rect& area, unsigned seed) {
         cv::ellipse(canvas, lobe, cv::Size(ax, ay), angle, 0, 360, kBlotInk, cv::FILLED, cv::LINE_AA);
         cv::line(canvas, centre, lobe, kBlotInk, std::max(3, std::min(ax, ay)), cv::LINE_AA);
     }
+    const cv::Rect changed = ChangedBox(before, canvas);
+    return changed.empty() ? cv::Rect() : changed + clipped.tl();
 }
 
 cv::Mat DrawHorizontalRulesPage(int rows, int cols, int lineCount) {

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Batch throughput of `pageclean clean --all` against unpaper with its default filters, on the
+# same generated A4 300 dpi pages, with 1, 2, 4 and all processors. pageclean runs one process
+# with --jobs N; unpaper runs one process per page, N at a time (GNU parallel). Both write PNM, so
+# neither pays for PNG compression. Each figure is the median wall time of BATCH_RUNS runs of the
+# whole batch, reported as pages per second; efficiency is pages/s at N jobs / (N x pages/s at 1).
+#
+#   bench/batch_throughput.sh            (scripts/bench runs it at the end)
+#
+# Settings: BATCH_PAGES=24, BATCH_RUNS=3, BATCH_BUILD=build-bench
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+pages_wanted=${BATCH_PAGES:-24}
+runs=${BATCH_RUNS:-3}
+build=${BATCH_BUILD:-build-bench}
+work=$build/batch
+cores=$(nproc)
+
+for tool in unpaper parallel; do
+  command -v "$tool" >/dev/null || { echo "batch bench: $tool is missing (scripts/bench installs unpaper)"; exit 1; }
+done
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPT_BUILD_TESTS=OFF -DPT_BUILD_CLOUD=OFF \
+  >"$build.batch-configure.log" 2>&1 || { cat "$build.batch-configure.log"; exit 1; }
+cmake --build "$build" --target pageclean pagesamples -j "$cores" >/dev/null
+
+rm -rf "$work"
+mkdir -p "$work/out-ours" "$work/out-unpaper"
+"$build/bin/pagesamples" --batch "$pages_wanted" "$work/pages" >/dev/null
+mapfile -t pages < <(ls "$work/pages"/*.png)
+count=${#pages[@]}
+
+now_ns() { date +%s%N; }
+median() { sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+
+time_ours() {
+  local jobs=$1 t0 t1
+  for ((i = 0; i < runs; i++)); do
+    rm -rf "$work/out-ours" && mkdir -p "$work/out-ours"
+    t0=$(now_ns)
+    "$build/bin/pageclean" clean "$work/pages" --all --quiet --jobs "$jobs" --format pnm --out "$work/out-ours" \
+      2>/dev/null || true
+    t1=$(now_ns)
+    echo $(((t1 - t0) / 1000))
+  done | median
+}
+
+time_unpaper() {
+  local jobs=$1 t0 t1
+  for ((i = 0; i < runs; i++)); do
+    t0=$(now_ns)
+    parallel --will-cite -j "$jobs" unpaper -q --overwrite {} "$work/out-unpaper/{/.}.pnm" ::: "${pages[@]}" \
+      >/dev/null 2>&1 || true
+    t1=$(now_ns)
+    echo $(((t1 - t0) / 1000))
+  done | median
+}
+
+echo "== batch throughput: $count generated A4 300 dpi pages, median of $runs runs =="
+echo "unpaper $(unpaper --version 2>/dev/null | head -n1), defaults; pageclean clean --all"
+printf '%5s | %14s %10s | %14s | %9s\n' jobs "pageclean p/s" efficiency "unpaper p/s" "ours/unp."
+declare -A base
+for jobs in 1 2 4 "$cores"; do
+  [ "$jobs" -gt "$cores" ] && continue
+  [ -n "${seen[$jobs]:-}" ] && continue
+  declare -A seen
+  seen[$jobs]=1
+  ours_us=$(time_ours "$jobs")
+  unp_us=$(time_unpaper "$jobs")
+  ours_rate=$(awk -v n="$count" -v t="$ours_us" 'BEGIN {printf "%.2f", n / (t / 1e6)}')
+  unp_rate=$(awk -v n="$count" -v t="$unp_us" 'BEGIN {printf "%.2f", n / (t / 1e6)}')
+  [ "$jobs" = 1 ] && base[ours]=$ours_rate
+  eff=$(awk -v r="$ours_rate" -v b="${base[ours]}" -v j="$jobs" 'BEGIN {printf "%.0f%%", 100 * r / (j * b)}')
+  ratio=$(awk -v a="$ours_rate" -v b="$unp_rate" 'BEGIN {printf "%.2f", a / b}')
+  printf '%5s | %14s %10s | %14s | %9s\n' "$jobs" "$ours_rate" "$eff" "$unp_rate" "$ratio"
+done

@@ -1,0 +1,188 @@
+// The pageclean program as a user runs it: the binary on generated pages in a temporary folder.
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <Algorithm.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "JsonRecord.h"
+#include "PageAnalyser.h"
+#include "PagecleanTestSupport.h"
+#include "TestPages.h"
+
+namespace fs = std::filesystem;
+
+namespace pageclean {
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+RunResult RunProgram(const std::string& arguments) {
+    RunResult result;
+    result.status = RunShell(ShellQuote(PAGECLEAN_PROGRAM) + " " + arguments, &result.output);
+    return result;
+}
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// Timings differ from run to run; everything else of a record must not.
+std::string WithoutTimes(const std::string& json) {
+    std::string out;
+    size_t i = 0;
+    while (i < json.size()) {
+        const size_t at = json.find("\"ms\": ", i);
+        if (at == std::string::npos) {
+            out.append(json, i, std::string::npos);
+            break;
+        }
+        out.append(json, i, at - i);
+        out += "\"ms\": T";
+        i = at + 6;
+        while (i < json.size() && (std::isdigit(static_cast<unsigned char>(json[i])) || json[i] == '.')) ++i;
+    }
+    return out;
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::stringstream s;
+    s << std::ifstream(path, std::ios::binary).rdbuf();
+    return s.str();
+}
+
+// Half-size A4 pages (150 dpi) keep the program tests quick.
+cv::Mat SmallTextPage(unsigned seed, double skew) {
+    testpages::TextPageOptions options;
+    options.rows = 1754;
+    options.cols = 1240;
+    options.marginLeft = options.marginRight = 125;
+    options.marginTop = options.marginBottom = 150;
+    options.lineSpacing = 35;
+    options.fontScale = 0.8;
+    options.thickness = 2;
+    options.seed = seed;
+    cv::Mat page = testpages::DrawTextPage(options);
+    return skew == 0.0 ? page : testpages::SkewPage(page, skew);
+}
+
+TEST(PagecleanProgram, AnalyseWritesTheLibrarysFindingsForEveryPage) {
+    TestFolder dir;
+    std::vector<cv::Mat> pages = {SmallTextPage(1, 1.5), SmallTextPage(2, -2.0)};
+    testpages::AddBlackBorder(pages[1], 60, 0, 0, 0);
+    for (size_t i = 0; i < pages.size(); ++i)
+        ASSERT_TRUE(cv::imwrite((dir.path / ("p" + std::to_string(i) + ".png")).string(), pages[i]));
+
+    const RunResult run =
+        RunProgram("analyse " + ShellQuote(dir.path.string()) + " --jobs 2 --quiet --json " +
+                   ShellQuote((dir.path / "r.jsonl").string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = ReadLines(dir.path / "r.jsonl");
+    ASSERT_EQ(lines.size(), pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        PageRecord expected;
+        expected.input = (dir.path / ("p" + std::to_string(i) + ".png")).string();
+        expected.rows = pages[i].rows;
+        expected.cols = pages[i].cols;
+        expected.channels = 1;
+        expected.detectors = AnalysePage(pages[i]);
+        EXPECT_EQ(WithoutTimes(lines[i]), WithoutTimes(ToJsonLine(expected)));
+    }
+    EXPECT_NE(lines[0].find("\"angle\": 1.5"), std::string::npos) << lines[0];
+}
+
+TEST(PagecleanProgram, CleanStraightensThePageAndWhitensWhatWasFound) {
+    TestFolder dir;
+    cv::Mat page = SmallTextPage(3, 2.4);
+    testpages::AddBlackBorder(page, 50, 0, 40, 0);
+    ASSERT_TRUE(cv::imwrite((dir.path / "scan.png").string(), page));
+
+    const RunResult run = RunProgram("clean " + ShellQuote((dir.path / "scan.png").string()) +
+                                     " --all --quiet --out " + ShellQuote((dir.path / "out").string()) +
+                                     " --json " + ShellQuote((dir.path / "r.jsonl").string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const cv::Mat cleaned = cv::imread((dir.path / "out" / "scan.png").string(), cv::IMREAD_UNCHANGED);
+    ASSERT_FALSE(cleaned.empty()) << run.output;
+    EXPECT_EQ(cleaned.size(), page.size());
+
+    cv::Mat measured = cleaned.clone();
+    CImageAlgorithmDeskew deskew;
+    ASSERT_TRUE(deskew.Excute(measured));
+    EXPECT_LT(std::fabs(deskew.GetSkewAngle()), 0.2);
+    EXPECT_EQ(cv::imread((dir.path / "scan.png").string(), cv::IMREAD_UNCHANGED).size(), page.size())
+        << "the input is never overwritten";
+}
+
+TEST(PagecleanProgram, AnUnreadableFileIsReportedAndTheOthersAreDone) {
+    TestFolder dir;
+    ASSERT_TRUE(cv::imwrite((dir.path / "a.png").string(), SmallTextPage(4, 1.0)));
+    ASSERT_TRUE(cv::imwrite((dir.path / "c.png").string(), SmallTextPage(5, -1.0)));
+    std::ofstream(dir.path / "b.png") << "not a picture";
+
+    const RunResult run = RunProgram("clean " + ShellQuote(dir.path.string()) + " --deskew --out " +
+                                     ShellQuote((dir.path / "out").string()));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("FAILED " + (dir.path / "b.png").string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("not an image"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(dir.path / "out" / "a.png"));
+    EXPECT_TRUE(fs::exists(dir.path / "out" / "c.png"));
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "b.png"));
+}
+
+TEST(PagecleanProgram, ShardsTogetherDoTheBatchOnceWithTheSameOutputs) {
+    TestFolder dir;
+    std::ofstream manifest(dir.path / "list.txt");
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = "page" + std::to_string(i) + ".png";
+        cv::Mat page(300, 220, CV_8UC1, cv::Scalar(255));
+        cv::putText(page, std::to_string(i), {40, 150}, cv::FONT_HERSHEY_SIMPLEX, 3.0, cv::Scalar(0), 6);
+        ASSERT_TRUE(cv::imwrite((dir.path / name).string(), page));
+        manifest << name << "\n";
+    }
+    manifest.close();
+    const std::string list = ShellQuote("@" + (dir.path / "list.txt").string());
+
+    ASSERT_EQ(
+        RunProgram("clean " + list + " --borders --quiet --out " + ShellQuote((dir.path / "whole").string()))
+            .status,
+        0);
+    std::vector<std::string> records;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string json = (dir.path / ("s" + std::to_string(k) + ".jsonl")).string();
+        const RunResult run =
+            RunProgram("clean " + list + " --borders --quiet --shard " + std::to_string(k) + "/3 --out " +
+                       ShellQuote((dir.path / "sharded").string()) + " --json " + ShellQuote(json));
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const auto& line : ReadLines(json)) records.push_back(line);
+    }
+    EXPECT_EQ(records.size(), 7u);
+    std::multiset<std::string> inputs;
+    for (const auto& r : records) inputs.insert(r.substr(0, r.find(", \"page\"")));
+    EXPECT_EQ(std::set<std::string>(inputs.begin(), inputs.end()).size(), 7u) << "every page exactly once";
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = "page" + std::to_string(i) + ".png";
+        EXPECT_EQ(FileBytes(dir.path / "sharded" / name), FileBytes(dir.path / "whole" / name)) << name;
+    }
+}
+
+TEST(PagecleanProgram, BadUsageExitsWithTwoAndSaysWhy) {
+    const RunResult run = RunProgram("clean nothing.png");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("clean needs --out DIR"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("usage: pageclean"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pageclean

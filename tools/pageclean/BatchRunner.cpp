@@ -1,0 +1,326 @@
+#include "BatchRunner.h"
+
+#include <iostream>
+
+#include <unistd.h>
+#include <opencv2/core.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "Annotator.h"
+#include "HtmlReport.h"
+#include "InputList.h"
+#include "JsonRecord.h"
+#include "OutputFile.h"
+#include "PageAnalyser.h"
+#include "PageReader.h"
+#include "Progress.h"
+
+namespace fs = std::filesystem;
+
+namespace pageclean {
+
+std::atomic<bool> BatchRunner::stopRequested_{false};
+
+namespace {
+
+// Thumbnails of the report, long side in pixels.
+constexpr int kThumbnailLongSide = 360;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string OutputExtension(const Options& options, const std::string& input) {
+    if (!options.format.empty()) return "." + options.format;  // png, tif, jpg or pnm
+    std::string extension = fs::path(input).extension().string();
+    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".tif" || extension == ".tiff") return ".tif";
+    if (extension == ".jpg" || extension == ".jpeg") return ".jpg";
+    if (extension == ".pnm" || extension == ".pgm" || extension == ".ppm") return ".pnm";
+    return ".png";  // PNG for everything else: lossless and read everywhere
+}
+
+// Writes records to the JSON file in input order as soon as all earlier files are done, so the
+// file grows during a long batch and its order does not depend on the threads.
+class OrderedRecordWriter {
+public:
+    OrderedRecordWriter(size_t files, std::ostream* out) : pending_(files), out_(out) {}
+
+    void Put(size_t index, std::vector<PageRecord> records) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_[index] = std::move(records);
+        while (next_ < pending_.size() && pending_[next_]) {
+            for (const auto& record : *pending_[next_]) {
+                if (out_) *out_ << ToJsonLine(record) << '\n';
+                all_.push_back(record);
+            }
+            if (out_) out_->flush();
+            pending_[next_].reset();
+            ++next_;
+        }
+    }
+
+    const std::vector<PageRecord>& All() const { return all_; }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::optional<std::vector<PageRecord>>> pending_;
+    size_t next_ = 0;
+    std::ostream* out_;
+    std::vector<PageRecord> all_;
+};
+
+class FileProcessor {
+public:
+    explicit FileProcessor(const Options& options) : options_(options) {}
+
+    std::vector<PageRecord> Process(const InputFile& input) const {
+        const auto start = std::chrono::steady_clock::now();
+        LoadedFile file = ReadPages(input.path);
+        std::vector<PageRecord> records;
+        if (!file.error.empty()) {
+            PageRecord record;
+            record.input = input.path;
+            record.outputStem = input.outputStem;
+            record.error = file.error;
+            record.milliseconds = MillisecondsSince(start);
+            records.push_back(record);
+            return records;
+        }
+        for (size_t i = 0; i < file.pages.size(); ++i) {
+            const auto pageStart = std::chrono::steady_clock::now();
+            PageRecord record;
+            record.input = input.path;
+            record.outputStem = input.outputStem;
+            record.pageIndex = static_cast<int>(i);
+            record.pageCount = static_cast<int>(file.pages.size());
+            LoadedPage& page = file.pages[i];
+            record.rows = page.image.rows;
+            record.cols = page.image.cols;
+            record.channels = page.image.channels();
+            record.notes = page.notes;
+            try {
+                ProcessPage(page.image, input, record);
+            } catch (const std::exception& e) {
+                record.error = std::string("unexpected error: ") + e.what();
+            }
+            record.milliseconds = MillisecondsSince(i == 0 ? start : pageStart);
+            page.image.release();
+            records.push_back(std::move(record));
+        }
+        return records;
+    }
+
+private:
+    void ProcessPage(const cv::Mat& page, const InputFile& input, PageRecord& record) const {
+        if (options_.command == Command::Analyse) {
+            record.detectors = AnalysePage(page, options_.detectors);
+        } else {
+            const std::vector<CleanedPart> parts = CleanPage(page, options_.clean, record);
+            const std::string extension = OutputExtension(options_, input.path);
+            for (const auto& part : parts) {
+                const fs::path target =
+                    fs::path(options_.outDir) / (PageStem(record) + part.suffix + extension);
+                std::string error;
+                if (!WriteImageAtomically(target, part.image, error)) {
+                    record.error = error;
+                    return;
+                }
+                record.outputs.push_back(target.string());
+            }
+        }
+        const bool annotate = !options_.annotateDir.empty();
+        const bool report = !options_.reportDir.empty();
+        if (!annotate && !report) return;
+        const cv::Mat picture = Annotate(page, record);
+        std::string error;
+        if (annotate) {
+            const fs::path target = fs::path(options_.annotateDir) / (PageStem(record) + ".png");
+            if (!WriteImageAtomically(target, picture, error)) {
+                record.error = error;
+                return;
+            }
+            record.outputs.push_back(target.string());
+        }
+        if (report) {
+            if (!WriteImageAtomically(fs::path(options_.reportDir) / ReportPictureName(record), picture,
+                                      error) ||
+                !WriteImageAtomically(fs::path(options_.reportDir) / ReportThumbnailName(record),
+                                      Reduce(picture, kThumbnailLongSide), error)) {
+                record.error = error;
+            }
+        }
+    }
+
+    const Options& options_;
+};
+
+std::string Describe(const PageRecord& record) {
+    std::string name = record.input;
+    if (record.pageCount > 1) name += " (page " + std::to_string(record.pageIndex + 1) + ")";
+    return name;
+}
+
+// A JSON file that takes its name only when the batch is over; "-" is standard output.
+class JsonDestination {
+public:
+    bool Open(const std::string& path, std::string& error) {
+        if (path.empty()) return true;
+        if (path == "-") {
+            stream_ = &std::cout;
+            return true;
+        }
+        target_ = path;
+        if (!target_.parent_path().empty()) {
+            std::error_code ec;
+            fs::create_directories(target_.parent_path(), ec);
+        }
+        temporary_ = target_.parent_path() /
+                     ("." + target_.filename().string() + ".part-" + std::to_string(::getpid()));
+        file_.open(temporary_, std::ios::binary | std::ios::trunc);
+        if (!file_) {
+            error = "cannot create " + temporary_.string();
+            return false;
+        }
+        stream_ = &file_;
+        return true;
+    }
+
+    std::ostream* Stream() { return stream_; }
+
+    bool Close(std::string& error) {
+        if (stream_ != &file_) return true;
+        file_.flush();
+        const bool written = static_cast<bool>(file_);
+        file_.close();
+        std::error_code ec;
+        if (!written) {
+            fs::remove(temporary_, ec);
+            error = "cannot write " + target_.string() + " (disk full?)";
+            return false;
+        }
+        fs::rename(temporary_, target_, ec);
+        if (ec) {
+            error = "cannot write " + target_.string() + ": " + ec.message();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::ostream* stream_ = nullptr;
+    std::ofstream file_;
+    fs::path target_;
+    fs::path temporary_;
+};
+
+}  // namespace
+
+BatchRunner::BatchRunner(const Options& options, std::FILE* messages)
+    : options_(options), messages_(messages) {}
+
+void BatchRunner::RequestStop() { stopRequested_ = true; }
+
+int BatchRunner::Run() {
+    const InputListResult collected = CollectInputs(options_.inputs);
+    for (const auto& error : collected.errors) std::fprintf(messages_, "pageclean: %s\n", error.c_str());
+    const std::vector<InputFile> files = SelectShard(collected.files, options_.shard, options_.shardCount);
+    if (files.empty()) {
+        std::fprintf(messages_, "pageclean: no pages to process%s\n",
+                     options_.shardCount > 1 ? " in this shard" : "");
+        return collected.errors.empty() && !collected.files.empty() ? 0 : 2;
+    }
+    if (!options_.outDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(options_.outDir, ec);
+        if (ec) {
+            std::fprintf(messages_, "pageclean: cannot create %s: %s\n", options_.outDir.c_str(),
+                         ec.message().c_str());
+            return 2;
+        }
+    }
+    JsonDestination json;
+    std::string error;
+    if (!json.Open(options_.jsonPath, error)) {
+        std::fprintf(messages_, "pageclean: %s\n", error.c_str());
+        return 2;
+    }
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int jobs =
+        static_cast<int>(std::min<size_t>(options_.jobs > 0 ? options_.jobs : cores, files.size()));
+    // Pages run in parallel; each algorithm runs on one thread, so OpenCV's own pool would only
+    // compete with the page workers.
+    cv::setNumThreads(1);
+
+    Progress progress(files.size(), !options_.quiet && ::isatty(::fileno(messages_)), messages_);
+    OrderedRecordWriter writer(files.size(), json.Stream());
+    FileProcessor processor(options_);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> failedFiles{0};
+    const auto start = std::chrono::steady_clock::now();
+
+    auto worker = [&]() {
+        for (;;) {
+            if (stopRequested_) return;
+            const size_t index = next.fetch_add(1);
+            if (index >= files.size()) return;
+            std::vector<PageRecord> records = processor.Process(files[index]);
+            bool failed = false;
+            for (const auto& record : records) {
+                if (!record.Failed()) continue;
+                failed = true;
+                progress.Message("pageclean: FAILED " + Describe(record) + ": " + record.error);
+            }
+            if (failed) ++failedFiles;
+            writer.Put(index, std::move(records));
+            if (!options_.quiet) progress.PageDone(failed);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < jobs; ++i) pool.emplace_back(worker);
+    worker();
+    for (auto& thread : pool) thread.join();
+    if (!options_.quiet) progress.Finish();
+
+    const double seconds = MillisecondsSince(start) / 1000.0;
+    const std::vector<PageRecord>& records = writer.All();
+    size_t failedPages = 0;
+    for (const auto& record : records) failedPages += record.Failed() ? 1 : 0;
+
+    bool writeFailed = false;
+    if (!json.Close(error)) {
+        std::fprintf(messages_, "pageclean: %s\n", error.c_str());
+        writeFailed = true;
+    }
+    if (!options_.reportDir.empty()) {
+        BatchSummary summary;
+        summary.command = options_.command == Command::Analyse ? "analyse" : "clean";
+        summary.pages = records.size();
+        summary.failed = failedPages;
+        summary.seconds = seconds;
+        summary.jobs = jobs;
+        const fs::path index = fs::path(options_.reportDir) / "index.html";
+        if (!WriteFileAtomically(index, RenderReport(records, summary), error)) {
+            std::fprintf(messages_, "pageclean: %s\n", error.c_str());
+            writeFailed = true;
+        } else if (!options_.quiet) {
+            std::fprintf(messages_, "pageclean: report %s\n", index.string().c_str());
+        }
+    }
+    const bool stopped = next.load() < files.size() && stopRequested_;
+    std::fprintf(messages_,
+                 "pageclean: %zu pages from %zu files in %.1f s (%.2f pages/s, %d jobs), %zu failed%s\n",
+                 records.size(), files.size(), seconds, seconds > 0 ? records.size() / seconds : 0.0, jobs,
+                 failedPages, stopped ? "; stopped early on request" : "");
+    if (failedPages > 0 || writeFailed || stopped || !collected.errors.empty()) return 1;
+    return 0;
+}
+
+}  // namespace pageclean

@@ -1,0 +1,38 @@
+#pragma once
+
+// The pages of a batch: files named on the command line, image files found in folders and the
+// lines of @manifest files, in a deterministic order, optionally cut to one shard.
+
+#include <string>
+#include <vector>
+
+namespace pageclean {
+
+struct InputFile {
+    std::string path;        // as given, or folder + relative path
+    std::string outputStem;  // relative output name without extension, unique within the batch
+};
+
+struct InputListResult {
+    std::vector<InputFile> files;
+    std::vector<std::string> errors;  // arguments that named nothing usable
+};
+
+// True for the file extensions pageclean reads (case-insensitive): png, tif, tiff, jpg, jpeg,
+// bmp, pgm, ppm, pbm, pnm, webp.
+bool HasImageExtension(const std::string& path);
+
+// Expands the arguments in order: a file is taken as it is (its kind is checked on reading); a
+// folder contributes its image files, recursively, sorted by their relative path; "@list.txt"
+// contributes one path per line (blank lines and lines starting with '#' are skipped; relative
+// paths are taken relative to the manifest's folder). Output stems keep a folder's relative
+// sub-folders; a stem that occurs twice gets "~2", "~3", ... in input order, so every page of
+// the batch has its own outputs whatever the shard.
+InputListResult CollectInputs(const std::vector<std::string>& arguments);
+
+// The shard-th (1-based) of shardCount slices: files whose position in the full list is
+// shard - 1 modulo shardCount. Every file is in exactly one shard, and each shard's order is the
+// full list's order.
+std::vector<InputFile> SelectShard(const std::vector<InputFile>& files, int shard, int shardCount);
+
+}  // namespace pageclean

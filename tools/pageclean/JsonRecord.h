@@ -1,0 +1,29 @@
+#pragma once
+
+// The JSON record of one page, written as one line (JSON Lines), so that records of a large
+// batch can be appended, streamed and joined across shards with ordinary tools.
+//
+// {"input": "scans/p1.png", "page": 1, "pages": 1, "width": 2479, "height": 3508, "channels": 1,
+//  "ms": 412.3, "error": null, "notes": [], "outputs": ["out/p1.png"],
+//  "detectors": {"skew": {"found": true, "ms": 9.1, "angle": 1.69},
+//                "borders": {"found": true, "ms": 80.2, "regions": [[0, 0, 120, 3508]]},
+//                "holes": {"found": true, "ms": 30.0, "circles": [[130.5, 700.0, 38.2]]},
+//                "outline": {"found": true, "ms": 50.1, "corners": [[x, y], ...]},
+//                "cutline": {"found": true, "ms": 60.7, "line": [x1, y1, x2, y2], "vertical": true},
+//                "tables": {"found": true, "ms": 40.0, "regions": [...], "cells": [...]}}}
+//
+// Coordinates are pixels of the input page; "page" counts from 1 within a multi-page file.
+
+#include <string>
+
+#include "PageFindings.h"
+
+namespace pageclean {
+
+std::string ToJsonLine(const PageRecord& record);
+
+// The text as a JSON string literal, quotes included (UTF-8 passes through; control characters
+// and invalid bytes are escaped).
+std::string JsonString(const std::string& text);
+
+}  // namespace pageclean

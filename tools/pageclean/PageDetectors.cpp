@@ -1,0 +1,158 @@
+// The detectors of the command-line host, one small adapter per algorithm of the library.
+
+#include <Algorithm.h>
+
+#include "PageDetector.h"
+
+namespace pageclean {
+namespace {
+
+// The algorithms take their page by non-const reference; they only read it, but a private
+// header keeps one detector's page safe from another's even if one ever wrote to it.
+cv::Mat PrivateCopy(const cv::Mat& page) { return page.clone(); }
+
+class SkewDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "skew"; }
+    std::string Label() const override { return "skew angle"; }
+    cv::Scalar Colour() const override { return {60, 60, 60}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmDeskew deskew;
+        if (!deskew.Excute(image)) return false;
+        result.angle = deskew.GetSkewAngle();
+        return true;
+    }
+};
+
+class BorderDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "borders"; }
+    std::string Label() const override { return "black border"; }
+    cv::Scalar Colour() const override { return {0, 0, 230}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmRemoveBlackBorder borders;
+        if (!borders.Excute(image)) return false;
+        result.rects = borders.GetBlackBorderRegions();
+        return true;
+    }
+};
+
+class MarkDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "marks"; }
+    std::string Label() const override { return "margin mark"; }
+    cv::Scalar Colour() const override { return {200, 0, 200}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmRemoveMark marks;
+        if (!marks.Excute(image)) return false;
+        result.rects = marks.GetMarkRegions();
+        return true;
+    }
+};
+
+class SpeckleDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "specks"; }
+    std::string Label() const override { return "speck"; }
+    cv::Scalar Colour() const override { return {0, 140, 255}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmDespeckle specks;
+        if (!specks.Excute(image)) return false;
+        result.rects = specks.GetSpeckleRegions();
+        return true;
+    }
+};
+
+class PinholeDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "holes"; }
+    std::string Label() const override { return "punch hole"; }
+    cv::Scalar Colour() const override { return {230, 80, 0}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmRemovePinhole holes;
+        if (!holes.Excute(image)) return false;
+        for (const auto& c : holes.GetPinholeRegions()) result.circles.emplace_back(c.x, c.y, c.z);
+        return true;
+    }
+};
+
+class OutlineDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "outline"; }
+    std::string Label() const override { return "page outline"; }
+    cv::Scalar Colour() const override { return {0, 170, 0}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmFindOuterContour outline;
+        if (!outline.Excute(image)) return false;
+        result.points = outline.GetOuterPoints();
+        return true;
+    }
+};
+
+class CutLineDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "cutline"; }
+    std::string Label() const override { return "cut line"; }
+    cv::Scalar Colour() const override { return {200, 170, 0}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmFindAutoCutLine cut;
+        if (!cut.Excute(image)) return false;
+        result.lines.push_back(cut.GetAuotCutLine());
+        result.values.emplace_back("vertical", cut.IsVerticalCutLines() ? "true" : "false");
+        return true;
+    }
+};
+
+class TableDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "tables"; }
+    std::string Label() const override { return "table / cell"; }
+    cv::Scalar Colour() const override { return {140, 40, 120}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmFindTable tables;
+        cv::Mat lineImage;
+        CImageAlgorithmFindTable::TableCellMap cells;
+        if (!tables.Excute(image, lineImage, cells)) return false;
+        std::vector<TableCellBuildInfo> info;
+        result.rects = tables.GetTables(info);
+        for (const auto& entry : cells)
+            result.subRects.insert(result.subRects.end(), entry.second.begin(), entry.second.end());
+        return true;
+    }
+};
+
+std::vector<std::unique_ptr<PageDetector>> MakeDetectors() {
+    std::vector<std::unique_ptr<PageDetector>> all;
+    all.push_back(std::make_unique<SkewDetector>());
+    all.push_back(std::make_unique<BorderDetector>());
+    all.push_back(std::make_unique<MarkDetector>());
+    all.push_back(std::make_unique<SpeckleDetector>());
+    all.push_back(std::make_unique<PinholeDetector>());
+    all.push_back(std::make_unique<OutlineDetector>());
+    all.push_back(std::make_unique<CutLineDetector>());
+    all.push_back(std::make_unique<TableDetector>());
+    return all;
+}
+
+}  // namespace
+
+const std::vector<std::unique_ptr<PageDetector>>& AllDetectors() {
+    static const std::vector<std::unique_ptr<PageDetector>> detectors = MakeDetectors();
+    return detectors;
+}
+
+const PageDetector* FindDetector(const std::string& name) {
+    for (const auto& d : AllDetectors())
+        if (d->Name() == name) return d.get();
+    return nullptr;
+}
+
+}  // namespace pageclean

@@ -1,0 +1,42 @@
+// pageclean: finds what does not belong on scanned archive pages (black borders, punch holes,
+// specks, margin marks, skew, the gutter of double-page scans, tables) and cleans the pages.
+// Run `pageclean --help` for the commands.
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <Algorithm.h>
+
+#include "BatchRunner.h"
+#include "CommandLine.h"
+
+namespace {
+
+extern "C" void OnInterrupt(int) { pageclean::BatchRunner::RequestStop(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    pageclean::Options options;
+    std::string error;
+    if (!pageclean::ParseCommandLine(arguments, options, error)) {
+        std::fprintf(stderr, "pageclean: %s\n\n%s", error.c_str(), pageclean::UsageText().c_str());
+        return 2;
+    }
+    if (options.command == pageclean::Command::Help) {
+        std::fputs(pageclean::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.command == pageclean::Command::Version) {
+        std::printf("pageclean %s\n", PAGECLEAN_VERSION);
+        return 0;
+    }
+    // The first interrupt finishes the pages in hand and writes what was done; outputs are
+    // written atomically, so a second, forceful one leaves no half file either.
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    return pageclean::BatchRunner(options).Run();
+}

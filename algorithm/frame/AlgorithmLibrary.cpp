@@ -2,8 +2,8 @@
 //
 // Loading creates the shared recognition context (OCR engine and networks) when it does not
 // exist yet and puts the OCR engine's single-word reader behind the layout analysis' text test;
-// unloading forgets the context and takes the reader away again. Neither may fail, print or throw: a context that cannot be
-// created now is created by the first recogniser call instead.
+// unloading forgets the context and takes the reader away again. Neither may fail, print or throw: a context
+// that cannot be created now is created by the first recogniser call instead.
 
 #include "internal/ContentTests.h"
 #include "recognition/OcrWordReader.h"

@@ -98,7 +98,7 @@ bool OcrEngine::ReadSingleWord(const cv::Mat& image, std::string& text, int& con
     cv::Mat grey;
     try {
         // The engine copies the pixels it is given, so a grey image is handed over as it is.
-        if (!MakeBlueFirstGrey(image, grey)) return false;
+        if (!algorithm::MakeBlueFirstGrey(image, grey)) return false;
     } catch (...) {
         return false;
     }

@@ -2,10 +2,11 @@
 //
 // In each corner region the page is binarised with Otsu's threshold and ink is grouped along rows:
 // paper closer than G pixels (along its row) to ink joins the ink's group (the row distance
-// transform of the binary region, thresholded at G), so the digits of one number form one group. Groups are kept when their size, ink amount, shape and position suit a
-// page number; groups at the page edge must also be isolated vertically (most of the ink in a
-// window of three times their height above and below is their own), which rejects the ends of
-// text lines and of borders. The classifier then decides, the lower corners first.
+// transform of the binary region, thresholded at G), so the digits of one number form one group. Groups are
+// kept when their size, ink amount, shape and position suit a page number; groups at the page edge must also
+// be isolated vertically (most of the ink in a window of three times their height above and below is their
+// own), which rejects the ends of text lines and of borders. The classifier then decides, the lower corners
+// first.
 
 #include "recognition/PageNumberSearch.h"
 
@@ -145,8 +146,7 @@ void SearchCorner(const cv::Mat& grey, Corner corner, float s, int margin, int g
     cv::Mat labels;
     cv::Mat stats;
     cv::Mat centroids;
-    const int count =
-        cv::connectedComponentsWithStats(groups, labels, stats, centroids, 8, CV_32S);
+    const int count = cv::connectedComponentsWithStats(groups, labels, stats, centroids, 8, CV_32S);
     for (int label = 1; label < count; ++label) {
         const cv::Rect g(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
                          stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));

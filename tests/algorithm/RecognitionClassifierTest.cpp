@@ -66,7 +66,8 @@ TEST(RecognitionImageType, StandInAnswersTheThresholdExactly) {
 TEST(RecognitionImageType, GreyPageIsClassifiedLikeItsColourPage) {
     // A grey mark has equal channels: class and score follow its one level.
     cv::Mat grey = WhitePage(600, 400, CV_8UC1);
-    Mark(grey, cv::Rect(100, 100, 80, 80), cv::Scalar(standin::ClassBlue(1)));  // green 223: no score level
+    Mark(grey, cv::Rect(100, 100, 80, 80),
+         cv::Scalar(standin::ClassBlue(1)));  // class 1, green 223: score 0.2
     cv::Mat colour;
     cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
     EXPECT_EQ(CImageRecognizeTool::RecognizeImageType(grey), CImageRecognizeTool::RecognizeImageType(colour));

@@ -98,7 +98,7 @@ constexpr int kPrintedInk = 0;  // a body with typical margins
 constexpr int kUnion = 1;       // two class 1 boxes united; a class 1 row at 0.2 exactly ignored
 constexpr int kLeftBottom = 2;  // a tall object left of the body, a wide one below it
 constexpr int kRightTop = 3;    // a tall object right of the body, a wide one above it
-constexpr int kInverted = 4;    // an inverted class 1 box (ignored) and a valid one
+constexpr int kInverted = 4;    // inverted class 1 and class 2 boxes (ignored) and a valid body
 constexpr int kNothing = 5;     // rows below the threshold or of other classes
 constexpr int kPastEdge = 6;    // a body box reaching the right and bottom edges
 constexpr std::array<Scenario, 7> kScenarios{{
@@ -118,7 +118,7 @@ constexpr std::array<Scenario, 7> kScenarios{{
     {{{1.0f, 0.9f, 0.6f, 0.2f, 0.4f, 0.8f},
       {1.0f, 0.9f, 0.2f, 0.3f, 0.5f, 0.6f},
       {3.0f, 0.9f, 0.0f, 0.0f, 1.0f, 1.0f},
-      kNoRow}},
+      {2.0f, 0.9f, 0.9f, 0.9f, 0.8f, 0.8f}}},
     {{{1.0f, 0.2f, 0.2f, 0.2f, 0.8f, 0.8f},
       {2.0f, 0.1f, 0.0f, 0.0f, 0.1f, 0.1f},
       {3.0f, 0.9f, 0.2f, 0.2f, 0.8f, 0.8f},

@@ -17,10 +17,12 @@ struct HttpLimits {
     std::chrono::milliseconds idleTime{std::chrono::seconds(60)};
     /// Connections served at once; further ones are closed as soon as they are accepted.
     size_t maxConnections = 10000;
-    /// Threads that run the network event loop (reads, writes, timers).
-    int ioThreads = 2;
-    /// Threads that run the handlers (database work, password hashing, commits).
-    int workerThreads = 8;
+    /// Threads that run the network event loop (reads, writes, timers); 0: half the processors,
+    /// at least 2.
+    int ioThreads = 0;
+    /// Threads that run the handlers (database work, password hashing, commits); 0: one per
+    /// processor, at least 4.
+    int workerThreads = 0;
 };
 
 }  // namespace yundrive

@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <exception>
+#include <limits>
 
 #include "JsonAnswer.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 /// Bytes of a request body read per step into a sink.
 constexpr size_t kBodyChunkBytes = 256 * 1024;
+constexpr std::uint64_t kNoBodyLimit = std::numeric_limits<std::uint64_t>::max();
 /// Room in the read buffer beyond the header limit, for the start of a body read with the head.
 constexpr size_t kReadBufferSlack = 8 * 1024;
 /// After an answer that ends the connection, how long and how much of the peer's remaining
@@ -76,6 +78,11 @@ void HttpSession::Start() { ReadHeader(); }
 void HttpSession::ReadHeader() {
     head_.emplace();
     head_->header_limit(static_cast<std::uint32_t>(context_->limits.headerBytes));
+    // The parser's own body limit would refuse a large declared length with the head already;
+    // a body is only ever read into a sink, whose route decides how large it may be. (The
+    // largest number, not boost::none: Beast 1.74 compares a length against an empty limit as
+    // larger and refuses every body.)
+    head_->body_limit(kNoBodyLimit);
     body_.reset();
     sink_.reset();
     request_ = HttpRequest();
@@ -136,7 +143,7 @@ void HttpSession::OnRouted(RouteAnswer answer) {
     sink_ = std::move(answer.sink);
     body_.emplace(std::move(*head_));
     head_.reset();
-    body_->body_limit(boost::none);
+    body_->body_limit(kNoBodyLimit);
     chunk_.resize(kBodyChunkBytes);
     if (!request_.hasBody) {
         FinishBody();

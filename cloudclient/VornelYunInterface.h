@@ -12,6 +12,11 @@
 //   HTTP status  the server answered with another status than 200
 //   700          the answer body is not the expected JSON
 //   703          status 200 without a body
+//   704          a file rename would change the file's extension (no exchange)
+//   705          a path that does not begin with "/" (no exchange)
+//   706          last response code after a transport failure (the operation returns 1)
+//   707          a transfer stopped by its progress updater
+//   902          the server refused a capacity check
 // Each service keeps its last response code and message ("httpCode: %d info: %s").
 // Texts at the interface are wide strings (std::wstring); no exception crosses the interface.
 //
@@ -21,9 +26,24 @@
 
 #include "account/VornelYunUserAccountService.h"
 #include "account/YunAccountInfo.h"
+#include "file/FileNodeInfo.h"
+#include "file/IVornelYunFileService.h"
+#include "file/TreeInfo.h"
+#include "file/VornelYunFileService.h"
 #include "service/CVornelYunService.h"
 #include "service/IVornelYunService.h"
 #include "service/YunResultMsg.h"
 #include "session/VornelYunExport.h"
 #include "session/VornelYunNetwork.h"
 #include "session/VornelYunOS.h"
+#include "transfer/CVornelYunFileTransfer.h"
+#include "transfer/DownloadYunFileTransfer.h"
+#include "transfer/IDownloadYunFileTransfer.h"
+#include "transfer/IFileStream.h"
+#include "transfer/ITransferProgress.h"
+#include "transfer/IUploadYunFileTransfer.h"
+#include "transfer/IVornelYunFileTransfer.h"
+#include "transfer/MemoryStream.h"
+#include "transfer/OFileStream.h"
+#include "transfer/UploadYunFileTransfer.h"
+#include "transfer/YunStream.h"

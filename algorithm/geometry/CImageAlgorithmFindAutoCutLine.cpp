@@ -93,6 +93,13 @@ cv::Mat ReadableGrey(const cv::Mat& image) {
     return image.channels() == 1 ? image : algorithm::MakeRedFirstGreyCopy(image);
 }
 
+// The grey copy blurred by the 3 x 3 Gaussian (mirrored border without repeating the edge sample).
+cv::Mat BlurredGrey(const cv::Mat& grey) {
+    cv::Mat blurred;
+    cv::GaussianBlur(grey, blurred, cv::Size(kBlurSide, kBlurSide), 0.0, 0.0, cv::BORDER_REFLECT_101);
+    return blurred;
+}
+
 // Ink profile of a grey image binarised at its Otsu threshold (ink = samples at or below it): the
 // mean of each column (byColumns) or row of the binary image with ink 255, rounded half away from
 // zero to 8 bits.
@@ -183,21 +190,34 @@ cv::Point_<float> CImageAlgorithmFindAutoCutLine::GetAuotCutLineCenterPoint() co
 
 bool CImageAlgorithmFindAutoCutLine::FindCutLine(cv::Mat& image) {
     if (algorithm::IsEmptyImage(image)) return false;
+    // The grey copy and its blurred form serve every step of the run; they are made once.
+    const cv::Mat grey = ReadableGrey(image);
+    const cv::Mat blurred = BlurredGrey(grey);
     cv::Mat mask;
-    if (!Preprocess(image, false, mask)) return false;
+    if (!PreprocessBlurred(blurred, false, mask)) return false;
     if (FindCutLineByCenterLine(mask, cutLine)) return true;
-    if (!Preprocess(image, true, mask)) return false;
+    if (!PreprocessBlurred(blurred, true, mask)) return false;
     if (FindCutLineByCenterLine(mask, cutLine)) return true;
-    if (FindCutLineByProjection(image, cutLine)) return true;
+    if (FindCutLineByProjectionOfGrey(grey, cutLine)) return true;
     return FindCutLineByOuterContour(mask, cutLine);
 }
 
 bool CImageAlgorithmFindAutoCutLine::Preprocess(cv::Mat& image, bool binarise, cv::Mat& outlineMask) {
     if (algorithm::IsEmptyImage(image)) return false;
+    return PreprocessBlurred(BlurredGrey(ReadableGrey(image)), binarise, outlineMask);
+}
+
+bool CImageAlgorithmFindAutoCutLine::PreprocessBlurred(const cv::Mat& blurredGrey, bool binarise,
+                                                       cv::Mat& outlineMask) {
+    if (algorithm::IsEmptyImage(blurredGrey)) return false;
     cv::Mat work;
-    cv::GaussianBlur(ReadableGrey(image), work, cv::Size(kBlurSide, kBlurSide), 0.0, 0.0,
-                     cv::BORDER_REFLECT_101);
-    if (binarise) cv::threshold(work, work, 0.0, kInkValue, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    if (binarise) {
+        // Otsu's level of the blurred copy (the level cv::threshold's Otsu mode finds), ink 255.
+        const double level = algorithm::OtsuThreshold(blurredGrey);
+        cv::threshold(blurredGrey, work, level, kInkValue, cv::THRESH_BINARY_INV);
+    } else {
+        work = blurredGrey;
+    }
     const int longSide = std::max(work.rows, work.cols);
     if (static_cast<float>(longSide) > kWorkingLongSide) {
         scale = kWorkingLongSide / static_cast<float>(longSide);
@@ -307,7 +327,11 @@ bool CImageAlgorithmFindAutoCutLine::FindCutLineByCenterLine(cv::Mat& mask, Segm
 
 bool CImageAlgorithmFindAutoCutLine::FindCutLineByProjection(cv::Mat& image, Segment& line) {
     if (algorithm::IsEmptyImage(image)) return false;
-    const cv::Mat grey = ReadableGrey(image);
+    return FindCutLineByProjectionOfGrey(ReadableGrey(image), line);
+}
+
+bool CImageAlgorithmFindAutoCutLine::FindCutLineByProjectionOfGrey(const cv::Mat& grey, Segment& line) {
+    if (algorithm::IsEmptyImage(grey)) return false;
     const int rows = grey.rows;
     const int cols = grey.cols;
     const int side = verticalCutLines ? cols : rows;

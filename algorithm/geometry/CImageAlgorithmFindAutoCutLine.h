@@ -55,6 +55,10 @@ protected:
     // rebuilt from the mask. False for an empty image.
     bool Preprocess(cv::Mat& image, bool binarise, cv::Mat& outlineMask);
 
+    // Preprocess from the blurred grey copy of the scan (the same for both passes, so a run makes
+    // it once).
+    bool PreprocessBlurred(const cv::Mat& blurredGrey, bool binarise, cv::Mat& outlineMask);
+
     // allLines = merged straight segments of the mask, sorted into verticalLines and
     // horizontalLines; verticalCutLines from the mask's shape.
     void GetDataAfterPreprocess(cv::Mat& outlineMask);
@@ -79,6 +83,9 @@ protected:
     // The middle of the lightest band of the ink profile in the middle fifth of the full-size
     // scan. False when the band is too even (or too light, for a horizontal cut).
     bool FindCutLineByProjection(cv::Mat& image, cv::Vec<int, 4>& line);
+
+    // FindCutLineByProjection on the scan's grey copy.
+    bool FindCutLineByProjectionOfGrey(const cv::Mat& grey, cv::Vec<int, 4>& line);
 
     // The midline between the outer page edges (an image border standing in for one missing
     // edge). False when neither edge is found.

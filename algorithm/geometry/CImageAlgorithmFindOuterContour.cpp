@@ -23,6 +23,7 @@
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
 #include "internal/LongContour.h"
+#include "internal/OutlineCornerFeatures.h"
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
 #include "internal/Rounding.h"
@@ -245,9 +246,10 @@ bool CImageAlgorithmFindOuterContour::FindCornersFromMaxContour(cv::Mat& image, 
     // A page under about 170 pixels has no feature window left; the detector would refuse it, so
     // such a page simply has no corner features.
     if (window < 1) return true;
-    std::vector<cv::Point2f> features;
-    cv::goodFeaturesToTrack(outline, features, kMaxFeatures, kFeatureQuality, window * kFeatureSpacing,
-                            cv::noArray(), window, false);
+    // The minimum-eigenvalue corner detector with no mask; computed only near the outline, with
+    // the same corners as cv::goodFeaturesToTrack.
+    const std::vector<cv::Point2f> features = algorithm::OutlineCornerFeatures(
+        outline, kMaxFeatures, kFeatureQuality, window * kFeatureSpacing, window);
     if (features.empty()) return true;
 
     const float lastX = static_cast<float>(image.cols - 1);

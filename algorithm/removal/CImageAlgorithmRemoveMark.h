@@ -38,6 +38,40 @@ protected:
     //    0.4, else their mean.
     float ComputeParamRate(cv::Mat& image);
 
+    // Blurred grey copy (content box black), dark image and near-dark mask of the page; sets the
+    // content box. False for an unusable page or one without a content box.
+    bool Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark, cv::Mat& nearDark);
+
+    // Computes the content box of grey (the page without its margin band) into the four outputs
+    // and paints it black. False, nothing painted, when the box has no area.
+    bool ProcessCenterRegion(cv::Mat& grey, int& left, int& right, int& top, int& bottom);
+
+    // Location test of a component box R on a page of the given size: R lies in the margin band
+    // in a way a mark can (not a band along a whole edge, not a strip touching an edge beside
+    // the content box). False when R or the size has a non-positive dimension.
+    bool AtRightLocation(const cv::Rect& R, const cv::Size& size);
+
+    // Height / width of the minimum-area rectangle of the first contour of mask inside R (the
+    // [-90, 0) angle convention), and its angle folded into [-45, 45) degrees. 0 (angle 0) when
+    // there is no contour or the rectangle has no width.
+    float ComputeHWScale(const cv::Mat& mask, const cv::Rect& R, float& angle);
+
+    // True when the mark holds at least 80% of the dark pixels of a window reaching one length
+    // beyond it on both sides of its long axis (darkCount: its own dark pixels).
+    bool AnalysisProbableMarkNeighbor(const cv::Mat& dark, const cv::Rect& R, int darkCount);
+
+    // Appends R to candidates when it holds about half of the dark pixels around it, above and
+    // below or (when alone there) left and right: a mark with a partner of similar size.
+    void AnalysisOppisiteMarks(const cv::Mat& dark, const cv::Rect& R, int darkCount,
+                               std::vector<cv::Rect>& candidates);
+
+    // Pairs candidates lying one above the other or side by side within distance pixels and
+    // appends each pair's bounding box to the mark list; unpaired candidates are dropped.
+    void MergeOppisiteMarks(const std::vector<cv::Rect>& candidates, int distance);
+
+    // Row and column fill ratios of a binary region (the same measure as the border search).
+    bool ComputeReduceVal(const cv::Mat& region, int height, int width, float& rowFill, float& columnFill);
+
     float rate;          // size factor of the last page
     int lightThreshold;  // grey level above which a pixel is paper
     float marginRatio;   // share of width and height forming the margin band

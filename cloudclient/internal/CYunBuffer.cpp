@@ -1,6 +1,9 @@
 #include "internal/CYunBuffer.h"
 
+#include "internal/CYunGrowth.h"
+
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace vornelyun {
@@ -25,8 +28,8 @@ CYunBuffer& CYunBuffer::operator=(CYunBuffer&& other) noexcept {
 void CYunBuffer::Append(const char* data, std::size_t length) {
     // length_ + length + 1 must fit: the spare byte holds the terminating zero.
     if (!data_ || length_ + length >= capacity_) {
-        const std::size_t needed = length_ + length;
-        const std::size_t newCapacity = needed / kGrowthStepBytes * kGrowthStepBytes + kGrowthStepBytes;
+        const std::size_t newCapacity = GrownCapacity(capacity_, length_ + length);
+        if (newCapacity == 0) throw std::bad_alloc();
         std::unique_ptr<char[]> grown(new char[newCapacity]);
         if (length_ > 0) std::memcpy(grown.get(), data_.get(), length_);
         data_ = std::move(grown);

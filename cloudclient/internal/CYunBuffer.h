@@ -10,13 +10,12 @@ namespace vornelyun {
 // Notes:
 //  1. The buffer is *absent* until the first Append, even an Append of 0 bytes; an exchange
 //     whose answer carried no body leaves it absent, which callers tell apart from empty.
-//  2. Growth: when the incoming bytes do not fit, the new capacity is
-//     (current length + incoming length) rounded down to a multiple of kGrowthStepBytes, plus
-//     kGrowthStepBytes. So one spare byte always exists after the data, and it holds a zero.
+//  2. Growth: when the incoming bytes do not fit with a spare byte, the capacity grows by
+//     GrownCapacity (CYunGrowth.h): in 2048-byte steps, and at least doubling. So one spare
+//     byte always exists after the data, and it holds a zero.
+//  3. Append throws std::bad_alloc when memory runs out (the request layer's sink catches it).
 class CYunBuffer {
 public:
-    static constexpr std::size_t kGrowthStepBytes = 2048;
-
     CYunBuffer() = default;
     CYunBuffer(CYunBuffer&& other) noexcept;
     CYunBuffer& operator=(CYunBuffer&& other) noexcept;

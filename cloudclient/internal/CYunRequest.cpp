@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <curlpp/Easy.hpp>
 #include <curlpp/Exception.hpp>
@@ -9,6 +11,7 @@
 #include <curlpp/Options.hpp>
 #include <curlpp/cURLpp.hpp>
 #include <list>
+#include <mutex>
 #include <new>
 #include <ostream>
 
@@ -22,9 +25,71 @@ namespace {
 // Schemes an exchange may use, for the server and after no redirect (redirects are not followed).
 constexpr const char* kAllowedProtocols = "http,https";
 
-bool& LibraryInitializedFlag() {
-    static bool initialized = false;
-    return initialized;
+// libcurl's global state. Login contexts may be created on several threads at once; the first
+// one initialises the library and the others wait for it (a failed initialisation is tried
+// again by the next context).
+struct LibraryLifetime {
+    std::once_flag initialization;
+    std::atomic<bool> ready{false};
+};
+
+LibraryLifetime& Library() {
+    static LibraryLifetime lifetime;
+    return lifetime;
+}
+
+// Buffers libcurl moves body data through for transfers (bytes). Larger than libcurl's 16 KiB
+// default so a fast loopback transfer is not bound by the number of callbacks.
+constexpr long kTransferBufferBytes = 512 * 1024;
+
+// Largest block of answer header lines accepted (bytes); a server sending more is not a drive.
+constexpr std::uint64_t kMaxHeaderBlockBytes = 1024 * 1024;
+
+// State the progress callback of libcurl reads.
+struct ProgressContext {
+    CURL* handle = nullptr;
+    const CYunRequest::ProgressFunction* progress = nullptr;
+    bool stopped = false;
+};
+
+double SpeedOf(CURL* handle, CURLINFO info) {
+    curl_off_t speed = 0;
+    return curl_easy_getinfo(handle, info, &speed) == CURLE_OK ? static_cast<double>(speed) : 0.0;
+}
+
+int OnProgress(void* data, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+               curl_off_t uploaded) {
+    auto* context = static_cast<ProgressContext*>(data);
+    CYunRequest::Progress p;
+    p.downloadTotal = static_cast<double>(downloadTotal);
+    p.downloaded = static_cast<double>(downloaded);
+    p.uploadTotal = static_cast<double>(uploadTotal);
+    p.uploaded = static_cast<double>(uploaded);
+    p.downloadSpeed = SpeedOf(context->handle, CURLINFO_SPEED_DOWNLOAD_T);
+    p.uploadSpeed = SpeedOf(context->handle, CURLINFO_SPEED_UPLOAD_T);
+    int answer = 0;
+    try {
+        answer = (*context->progress)(p);
+    } catch (...) {
+        answer = 1;  // a progress function that fails cannot say the transfer should go on
+    }
+    if (answer != 0) context->stopped = true;
+    return answer != 0 ? 1 : 0;
+}
+
+// Keeps a body chunk in memory unless the answer grows past `limit` bytes or memory runs out;
+// returns the bytes taken (fewer than offered ends the exchange).
+std::size_t KeepInMemory(CYunExchange& exchange, std::uint64_t limit, const char* data, std::size_t length) {
+    if (exchange.body.Length() + static_cast<std::uint64_t>(length) > limit) {
+        exchange.answerTooLarge = true;
+        return 0;
+    }
+    try {
+        exchange.body.Append(data, length);
+        return length;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 // Fills in libcurl's generic text when the error buffer stayed empty.
@@ -50,6 +115,15 @@ void CYunRequest::UseCustomMethod(const std::string& method) { customMethod_ = m
 
 void CYunRequest::SetTotalTimeout(long seconds) { totalTimeoutSeconds_ = seconds > 0 ? seconds : 0; }
 
+void CYunRequest::SetUploadBody(BodySource source, std::int64_t size) {
+    uploadSource_ = std::move(source);
+    uploadSize_ = size;
+}
+
+void CYunRequest::SetDownloadSink(BodySink sink) { downloadSink_ = std::move(sink); }
+
+void CYunRequest::SetProgressFunction(ProgressFunction progress) { progress_ = std::move(progress); }
+
 bool CYunRequest::IsSafeHeaderValue(const std::wstring& value) {
     return value.find_first_of(std::wstring(L"\r\n\0", 3)) == std::wstring::npos;
 }
@@ -71,8 +145,11 @@ CYunExchange CYunRequest::Perform() {
 
     const CYunSettings settings = CYunSettings::Current();
     const CYunNetworkState& network = CYunNetworkState::Instance();
-    CYunBuffer headerCapture;  // received header lines; not used further
+    std::uint64_t headerBytes = 0;
     bool performed = false;
+    ProgressContext progressContext;
+    std::uint64_t sent = 0;  // upload bytes handed to libcurl
+    bool sourceEndedEarly = false;
     try {
         curlpp::Easy request;
         request.setOpt(curlpp::options::Url(url_));
@@ -90,34 +167,79 @@ CYunExchange CYunRequest::Perform() {
         }
         if (explicitGet_) request.setOpt(curlpp::options::HttpGet(true));
         if (!customMethod_.empty()) request.setOpt(curlpp::options::CustomRequest(customMethod_));
-        if (totalTimeoutSeconds_ > 0) {
-            request.setOpt(curlpp::options::Timeout(totalTimeoutSeconds_));
-        } else {
-            request.setOpt(curlpp::options::ConnectTimeout(settings.connectTimeoutSeconds));
-            request.setOpt(curlpp::options::LowSpeedLimit(CYunSettings::kLowSpeedLimitBytesPerSecond));
-            request.setOpt(curlpp::options::LowSpeedTime(settings.lowSpeedTimeSeconds));
-        }
+        const bool transfer = static_cast<bool>(uploadSource_) || static_cast<bool>(downloadSink_);
+        const long totalLimit = totalTimeoutSeconds_ > 0 ? totalTimeoutSeconds_
+                                : transfer               ? 0
+                                                         : settings.totalTimeoutSeconds;
+        if (totalLimit > 0) request.setOpt(curlpp::options::Timeout(totalLimit));
+        request.setOpt(curlpp::options::ConnectTimeout(settings.connectTimeoutSeconds));
+        request.setOpt(curlpp::options::LowSpeedLimit(CYunSettings::kLowSpeedLimitBytesPerSecond));
+        request.setOpt(curlpp::options::LowSpeedTime(settings.lowSpeedTimeSeconds));
         if (!settings.caBundle.empty()) request.setOpt(curlpp::options::CaInfo(settings.caBundle));
 
+        CURL* handle = request.getHandle();
+        if (uploadSource_) {
+            request.setOpt(curlpp::options::Upload(true));
+            curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(uploadSize_));
+            curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kTransferBufferBytes);
+            // Exactly the declared bytes leave the source; a source that ends before them stops the
+            // exchange instead of leaving the server waiting for the rest.
+            const BodySource& source = uploadSource_;
+            const std::uint64_t declared = static_cast<std::uint64_t>(uploadSize_ > 0 ? uploadSize_ : 0);
+            request.setOpt(
+                curlpp::options::ReadFunction([&source, &sent, &sourceEndedEarly, declared](
+                                                  char* data, size_t size, size_t count) -> size_t {
+                    const std::uint64_t room = std::min<std::uint64_t>(declared - sent, size * count);
+                    if (room == 0) return 0;
+                    std::size_t n = 0;
+                    try {
+                        n = std::min<std::size_t>(source(data, 1, static_cast<std::size_t>(room)), room);
+                    } catch (...) {
+                        n = 0;
+                    }
+                    if (n == 0) {
+                        sourceEndedEarly = true;
+                        return CURL_READFUNC_ABORT;
+                    }
+                    sent += n;
+                    return n;
+                }));
+        }
+        if (downloadSink_) curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kTransferBufferBytes);
+
         // Sinks never throw: running out of memory ends the exchange as a write error.
+        const std::uint64_t answerLimit = settings.maxAnswerBytes;
+        const BodySink& sink = downloadSink_;
+        request.setOpt(curlpp::options::WriteFunction(
+            [&exchange, &sink, handle, answerLimit](char* data, size_t size, size_t count) -> size_t {
+                const std::size_t length = size * count;
+                if (sink) {
+                    long status = 0;
+                    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+                    if (status == 200) {
+                        try {
+                            return sink(data, size, count);
+                        } catch (...) {
+                            return 0;
+                        }
+                    }
+                }
+                return KeepInMemory(exchange, answerLimit, data, length);
+            }));
+        // Header lines are counted, not kept: nothing reads them.
         request.setOpt(
-            curlpp::options::WriteFunction([&exchange](char* data, size_t size, size_t count) -> size_t {
-                try {
-                    exchange.body.Append(data, size * count);
-                    return size * count;
-                } catch (const std::bad_alloc&) {
-                    return 0;
-                }
+            curlpp::options::HeaderFunction([&headerBytes](char*, size_t size, size_t count) -> size_t {
+                headerBytes += size * count;
+                return headerBytes > kMaxHeaderBlockBytes ? 0 : size * count;
             }));
-        request.setOpt(curlpp::options::HeaderFunction(
-            [&headerCapture](char* data, size_t size, size_t count) -> size_t {
-                try {
-                    headerCapture.Append(data, size * count);
-                    return size * count;
-                } catch (const std::bad_alloc&) {
-                    return 0;
-                }
-            }));
+
+        if (progress_) {
+            progressContext.handle = handle;
+            progressContext.progress = &progress_;
+            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&progressContext));
+            request.setOpt(curlpp::options::NoProgress(false));
+        }
 
         performed = true;
         request.perform();
@@ -132,33 +254,42 @@ CYunExchange CYunRequest::Perform() {
         exchange.curlCode = CURLE_FAILED_INIT;
         exchange.errorText = ErrorTextFor(exchange.curlCode, e.what());
     }
-    if (exchange.curlCode != CURLE_OK) exchange.status = 0;
+    if (exchange.curlCode != CURLE_OK) {
+        exchange.status = 0;
+        if (exchange.answerTooLarge)
+            exchange.errorText =
+                "answer larger than " + std::to_string(settings.maxAnswerBytes) + " bytes (max_answer_size)";
+        exchange.abortedByProgress = progressContext.stopped;
+        if (sourceEndedEarly)
+            exchange.errorText = "upload source ended after " + std::to_string(sent) + " of " +
+                                 std::to_string(uploadSize_) + " bytes";
+    }
     if (performed) CYunNetworkState::Instance().RecordPerformResult(exchange.curlCode);
     return exchange;
 }
 
 void CYunRequest::InitializeLibrary() {
-    bool& initialized = LibraryInitializedFlag();
-    if (initialized) return;
+    LibraryLifetime& library = Library();
     try {
-        curlpp::initialize(CURL_GLOBAL_ALL);
-        initialized = true;
+        // An exception leaves the flag unset, so a later call tries again.
+        std::call_once(library.initialization, [&library] {
+            curlpp::initialize(CURL_GLOBAL_ALL);
+            library.ready.store(true);
+        });
     } catch (const std::exception&) {
         // Left uninitialised: every exchange then fails as a transport failure.
     }
 }
 
 void CYunRequest::TerminateLibrary() {
-    bool& initialized = LibraryInitializedFlag();
-    if (!initialized) return;
+    if (!Library().ready.exchange(false)) return;
     try {
         curlpp::terminate();
     } catch (const std::exception&) {
     }
-    initialized = false;
 }
 
-bool CYunRequest::LibraryInitialized() { return LibraryInitializedFlag(); }
+bool CYunRequest::LibraryInitialized() { return Library().ready.load(); }
 
 long CYunRequest::ReadStatus(curlpp::Easy& request) {
     try {

@@ -29,6 +29,8 @@ constexpr KeyInfo kKeys[] = {
     {"ca_bundle", "VORNELYUN_CA_BUNDLE"},
     {"connect_timeout", "VORNELYUN_CONNECT_TIMEOUT"},
     {"low_speed_time", "VORNELYUN_LOW_SPEED_TIME"},
+    {"total_timeout", "VORNELYUN_TOTAL_TIMEOUT"},
+    {"max_answer_size", "VORNELYUN_MAX_ANSWER_SIZE"},
 };
 
 std::string Trim(const std::string& text) {
@@ -46,6 +48,16 @@ long PositiveSeconds(const std::string& text, long fallback) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || end == text.c_str() || *end != '\0' || value <= 0) return fallback;
+    return value;
+}
+
+// A whole number of bytes above 0, or `fallback`.
+std::uint64_t PositiveBytes(const std::string& text, std::uint64_t fallback) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return fallback;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || value == 0) return fallback;
     return value;
 }
 
@@ -96,6 +108,10 @@ CYunSettings CYunSettings::Parse(const std::string& fileText, const EnvironmentL
     s.connectTimeoutSeconds = std::min(
         PositiveSeconds(text("connect_timeout"), kDefaultConnectTimeoutSeconds), kMaxConnectTimeoutSeconds);
     s.lowSpeedTimeSeconds = PositiveSeconds(text("low_speed_time"), kDefaultLowSpeedTimeSeconds);
+    // libcurl keeps the total limit in milliseconds like the connect timeout.
+    s.totalTimeoutSeconds = std::min(PositiveSeconds(text("total_timeout"), kDefaultTotalTimeoutSeconds),
+                                     kMaxConnectTimeoutSeconds);
+    s.maxAnswerBytes = PositiveBytes(text("max_answer_size"), kDefaultMaxAnswerBytes);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,9 +16,11 @@ namespace vornelyun {
 //  2. Every key can be overridden by its environment variable (kKeys below); the variable wins.
 //  3. Nothing secret is built in: without account_rsa_modulus/account_rsa_exponent there is no
 //     key and a login is refused before any exchange.
-//  4. connect_timeout and low_speed_time must be whole seconds above 0; any other value keeps
-//     the default, so no setting can leave an exchange waiting forever. A connect timeout above
-//     kMaxConnectTimeoutSeconds is reduced to it.
+//  4. connect_timeout, low_speed_time and total_timeout must be whole seconds above 0; any other
+//     value keeps the default, so no setting can leave an exchange waiting forever. A connect or
+//     total timeout above kMaxConnectTimeoutSeconds is reduced to it.
+//  5. max_answer_size (bytes, above 0) bounds the answer of every exchange whose body is kept in
+//     memory (everything but downloads); a larger answer ends the exchange as a transport failure.
 class CYunSettings {
 public:
     static constexpr const char* kFileName = "VornelYunInterface.conf";
@@ -28,6 +31,10 @@ public:
     // a longer setting is reduced to it rather than making libcurl refuse every exchange.
     static constexpr long kMaxConnectTimeoutSeconds = INT_MAX / 1000;
     static constexpr long kDefaultLowSpeedTimeSeconds = 60;
+    // Total limit of every exchange except the transfers, which keep their caller's limit.
+    static constexpr long kDefaultTotalTimeoutSeconds = 120;
+    // Largest answer body held in memory, bytes.
+    static constexpr std::uint64_t kDefaultMaxAnswerBytes = 64ull * 1024 * 1024;
     // An exchange slower than this for low_speed_time seconds is aborted (bytes per second).
     static constexpr long kLowSpeedLimitBytesPerSecond = 1;
 
@@ -38,6 +45,8 @@ public:
     std::string caBundle;  // empty: libcurl's default bundle
     long connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
     long lowSpeedTimeSeconds = kDefaultLowSpeedTimeSeconds;
+    long totalTimeoutSeconds = kDefaultTotalTimeoutSeconds;
+    std::uint64_t maxAnswerBytes = kDefaultMaxAnswerBytes;
 
     // The settings of the process, read on first use and kept.
     static CYunSettings Current();

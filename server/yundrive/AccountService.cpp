@@ -1,9 +1,10 @@
 #include "AccountService.h"
+#include "HttpStatus.h"
 
-#include <httplib.h>
 #include <json/json.h>
 
 #include "Codec.h"
+#include "JsonAnswer.h"
 #include "SecureRandom.h"
 
 namespace yundrive {
@@ -12,43 +13,29 @@ namespace {
 
 constexpr char kUserNameHeader[] = "userName";
 constexpr char kPasswordHeader[] = "password";
-constexpr char kTextType[] = "text/plain; charset=utf-8";
-constexpr char kJsonType[] = "application/json; charset=utf-8";
 
-constexpr int kStatusOk = 200;
-constexpr int kStatusBadRequest = 400;
-constexpr int kStatusUnauthorized = 401;
+constexpr int64_t kMsPerSecond = 1000;
 
 constexpr char kBadLoginText[] = "invalid user name or password";
 constexpr char kBadTokenText[] = "invalid or expired token";
 /// Bytes of the random decoy password.
 constexpr size_t kDecoyPasswordBytes = 16;
 
-void Answer(httplib::Response& response, int status, const std::string& body, const char* type) {
-    response.status = status;
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(body, type);
-}
-
 }  // namespace
 
 AccountService::AccountService(UserStore& users, TokenStore& tokens, Authenticator& authenticator,
-                               const KeyPair& key, const PasswordHasher& hasher, RequestLog& log)
+                               const KeyPair& key, const PasswordHasher& hasher, LoginThrottle& throttle)
     : users_(users),
       tokens_(tokens),
       authenticator_(authenticator),
       key_(key),
       hasher_(hasher),
-      log_(log),
+      throttle_(throttle),
       decoyHash_(hasher.Hash(SecureRandom::Bytes(kDecoyPasswordBytes))) {}
 
-void AccountService::Register(httplib::Server& server) {
-    server.Get(kLoginPath, [this](const httplib::Request& request, httplib::Response& response) {
-        Login(request, response);
-    });
-    server.Get(kUserServicePath, [this](const httplib::Request& request, httplib::Response& response) {
-        UserRecordOf(request, response);
-    });
+void AccountService::Register(HttpRouter& router) {
+    router.Add("GET", kLoginPath, [this](HttpRequest& request) { return Login(request); });
+    router.Add("GET", kUserServicePath, [this](HttpRequest& request) { return UserRecordOf(request); });
 }
 
 AccountService::PasswordOutcome AccountService::DecryptPassword(const std::string& header,
@@ -74,19 +61,24 @@ AccountService::PasswordOutcome AccountService::DecryptPassword(const std::strin
     return PasswordOutcome::Decrypted;
 }
 
-void AccountService::Login(const httplib::Request& request, httplib::Response& response) {
-    if (request.get_header_value_count(kUserNameHeader) != 1 ||
-        request.get_header_value_count(kPasswordHeader) != 1) {
-        Answer(response, kStatusBadRequest, "the userName and password headers are required", kTextType);
-        return;
+HttpResponse AccountService::Login(HttpRequest& request) {
+    if (request.HeaderCount(kUserNameHeader) != 1 || request.HeaderCount(kPasswordHeader) != 1) {
+        return HttpResponse::Text(HttpStatus::kBadRequest, "the userName and password headers are required");
+    }
+    const std::string name = request.Header(kUserNameHeader);
+    // Checked before any decryption or hashing, so that refused guesses cost almost nothing.
+    const int64_t waitMs = throttle_.WaitMs(request.peer, name);
+    if (waitMs > 0) {
+        return HttpResponse::Text(HttpStatus::kTooManyRequests, "too many failed logins; try again later")
+            .With("Retry-After", std::to_string((waitMs + kMsPerSecond - 1) / kMsPerSecond));
     }
     std::string password;
-    const PasswordOutcome outcome = DecryptPassword(request.get_header_value(kPasswordHeader), password);
+    const PasswordOutcome outcome = DecryptPassword(request.Header(kPasswordHeader), password);
     if (outcome == PasswordOutcome::Malformed) {
-        Answer(response, kStatusBadRequest, "the password header is not an encrypted password", kTextType);
-        return;
+        return HttpResponse::Text(HttpStatus::kBadRequest,
+                                  "the password header is not an encrypted password");
     }
-    const auto user = users_.FindByName(request.get_header_value(kUserNameHeader));
+    const auto user = users_.FindByName(name);
     bool accepted = false;
     if (user && outcome == PasswordOutcome::Decrypted) {
         accepted = hasher_.Verify(password, user->passwordHash);
@@ -94,23 +86,23 @@ void AccountService::Login(const httplib::Request& request, httplib::Response& r
         hasher_.Verify(password, decoyHash_);
     }
     if (!accepted) {
-        Answer(response, kStatusUnauthorized, kBadLoginText, kTextType);
-        return;
+        throttle_.Failed(request.peer, name);
+        return HttpResponse::Text(HttpStatus::kUnauthorized, kBadLoginText);
     }
+    throttle_.Succeeded(request.peer, name);
     const std::string token = tokens_.Issue(user->id);
-    log_.NoteUser(request, user->username);
-    Answer(response, kStatusOk, token, kTextType);
+    request.user = user->username;
+    return HttpResponse::Text(HttpStatus::kOk, token);
 }
 
-void AccountService::UserRecordOf(const httplib::Request& request, httplib::Response& response) {
+HttpResponse AccountService::UserRecordOf(HttpRequest& request) {
     const auto user = authenticator_.Authenticate(request);
     if (!user) {
-        response.set_header("WWW-Authenticate", "Bearer");
-        Answer(response, kStatusUnauthorized, kBadTokenText, kTextType);
-        return;
+        return HttpResponse::Text(HttpStatus::kUnauthorized, kBadTokenText)
+            .With("WWW-Authenticate", "Bearer");
     }
-    log_.NoteUser(request, user->username);
-    Answer(response, kStatusOk, RecordJson(*user), kJsonType);
+    request.user = user->username;
+    return HttpResponse::Json(HttpStatus::kOk, RecordJson(*user));
 }
 
 std::string AccountService::RecordJson(const UserRecord& user) {
@@ -122,10 +114,7 @@ std::string AccountService::RecordJson(const UserRecord& user) {
     record["password"] = "";
     record["totalCap"] = std::to_string(user.totalCap);
     record["usedCap"] = std::to_string(user.usedCap);
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    writer["emitUTF8"] = true;
-    return Json::writeString(writer, record);
+    return JsonAnswer::Write(record);
 }
 
 }  // namespace yundrive

@@ -4,17 +4,12 @@
 #include <string>
 
 #include "Authenticator.h"
+#include "HttpRouter.h"
 #include "KeyPair.h"
+#include "LoginThrottle.h"
 #include "PasswordHasher.h"
-#include "RequestLog.h"
 #include "TokenStore.h"
 #include "UserStore.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace yundrive {
 
@@ -23,7 +18,9 @@ namespace yundrive {
 ///
 ///   GET /openapi/accountService/getTokenByUser   headers userName, password
 ///       200 token as plain text; 401 wrong user or password (one answer for both);
-///       400 header missing, repeated, not Base64 or not a whole number of cipher blocks
+///       400 header missing, repeated, not Base64 or not a whole number of cipher blocks;
+///       429 (with Retry-After, seconds) while repeated failures for the address or the account
+///       must wait (LoginThrottle)
 ///   GET /openapi/account/userService             header Authorization: Bearer <token>
 ///       200 JSON record (all values JSON texts, "password" always ""); 401 bad or expired token
 ///
@@ -38,16 +35,16 @@ public:
     static constexpr size_t kMaxPasswordBlocks = 16;
 
     AccountService(UserStore& users, TokenStore& tokens, Authenticator& authenticator, const KeyPair& key,
-                   const PasswordHasher& hasher, RequestLog& log);
+                   const PasswordHasher& hasher, LoginThrottle& throttle);
 
-    /// Adds the two routes to `server`.
-    void Register(httplib::Server& server);
+    /// Adds the two routes to `router`.
+    void Register(HttpRouter& router);
 
     /// Handler of the login route.
-    void Login(const httplib::Request& request, httplib::Response& response);
+    HttpResponse Login(HttpRequest& request);
 
     /// Handler of the account-record route.
-    void UserRecordOf(const httplib::Request& request, httplib::Response& response);
+    HttpResponse UserRecordOf(HttpRequest& request);
 
     /// The JSON body of the account-record answer for `user`.
     static std::string RecordJson(const UserRecord& user);
@@ -61,7 +58,7 @@ private:
     Authenticator& authenticator_;
     const KeyPair& key_;
     const PasswordHasher& hasher_;
-    RequestLog& log_;
+    LoginThrottle& throttle_;
     /// Hash of a random password: verified against when there is no account to verify, so that a
     /// wrong user name costs the same time as a wrong password.
     std::string decoyHash_;

@@ -1,6 +1,5 @@
 #include "Authenticator.h"
 
-#include <httplib.h>
 #include <strings.h>
 
 namespace yundrive {
@@ -27,9 +26,9 @@ std::string Authenticator::BearerToken(const std::string& headerValue) {
     return token.find(' ') == std::string::npos ? token : std::string();
 }
 
-std::optional<UserRecord> Authenticator::Authenticate(const httplib::Request& request) {
-    if (request.get_header_value_count(kAuthorizationHeader) != 1) return std::nullopt;
-    const std::string token = BearerToken(request.get_header_value(kAuthorizationHeader));
+std::optional<UserRecord> Authenticator::Authenticate(const HttpRequest& request) {
+    if (request.HeaderCount(kAuthorizationHeader) != 1) return std::nullopt;
+    const std::string token = BearerToken(request.Header(kAuthorizationHeader));
     if (token.empty()) return std::nullopt;
     const auto userId = tokens_.Check(token);
     if (!userId) return std::nullopt;

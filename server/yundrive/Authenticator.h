@@ -7,9 +7,7 @@
 #include "UserRecord.h"
 #include "UserStore.h"
 
-namespace httplib {
-struct Request;
-}
+#include "HttpRequest.h"
 
 namespace yundrive {
 
@@ -21,7 +19,7 @@ public:
 
     /// The account of a valid bearer token. No value when the header is missing, repeated or
     /// malformed, or the token is unknown or expired, or its account is gone.
-    std::optional<UserRecord> Authenticate(const httplib::Request& request);
+    std::optional<UserRecord> Authenticate(const HttpRequest& request);
 
     /// The token text of an "Authorization" header value ("Bearer <token>", scheme in any letter
     /// case, one or more blanks); empty when the value has another form.

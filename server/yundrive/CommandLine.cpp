@@ -38,6 +38,21 @@ void ParseListen(const std::string& text, std::string& host, int& port) {
     port = static_cast<int>(ParseCount("the port of --listen", text.substr(colon + 1), kMaxPort));
 }
 
+/// "http://" or "https://", a host and optionally a port and a path, without a trailing "/" (one
+/// is dropped) and without query, fragment, blanks or control characters.
+std::string CheckPublicUrl(std::string url) {
+    const bool schemeOk = url.compare(0, 7, "http://") == 0 || url.compare(0, 8, "https://") == 0;
+    if (!url.empty() && url.back() == '/') url.pop_back();
+    const size_t hostStart = url.find("://") + 3;
+    bool clean = true;
+    for (unsigned char c : url) clean = clean && c > 0x20 && c < 0x7f && c != '?' && c != '#' && c != '%';
+    if (!schemeOk || !clean || url.size() <= hostStart || url[hostStart] == '/') {
+        throw UsageError("--public-url needs an address such as https://drive.example.org, not \"" + url +
+                         "\"");
+    }
+    return url;
+}
+
 struct OptionSpec {
     bool takesValue;
     std::vector<CommandLine::Action> actions;
@@ -48,7 +63,8 @@ const std::map<std::string, OptionSpec>& Options() {
     static const std::map<std::string, OptionSpec> options = {
         {"--realname", {true, {Action::AddUser}}},        {"--capacity", {true, {Action::AddUser}}},
         {"--password-stdin", {false, {Action::AddUser}}}, {"--listen", {true, {Action::Serve}}},
-        {"--token-lifetime", {true, {Action::Serve}}},
+        {"--token-lifetime", {true, {Action::Serve}}},    {"--public-url", {true, {Action::Serve}}},
+        {"--url-lifetime", {true, {Action::Serve}}},
     };
     return options;
 }
@@ -122,6 +138,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
         } else if (name == "--token-lifetime") {
             line.tokenLifetime = ParseCount(name, value, kMaxTokenLifetime);
             if (line.tokenLifetime == 0) throw UsageError("--token-lifetime must be at least 1 second");
+        } else if (name == "--url-lifetime") {
+            line.urlLifetime = ParseCount(name, value, kMaxTokenLifetime);
+            if (line.urlLifetime == 0) throw UsageError("--url-lifetime must be at least 1 second");
+        } else if (name == "--public-url") {
+            line.publicUrl = CheckPublicUrl(value);
         }
         // --password-stdin: the password is always read from standard input; the flag says so.
     }
@@ -154,10 +175,16 @@ std::string CommandLine::HelpText() {
            "      Capacity defaults to 1073741824 bytes (1 GiB).\n"
            "\n"
            "  yundrive serve DIR [--listen HOST:PORT] [--token-lifetime SECONDS]\n"
-           "      Serve the drive over HTTP until SIGINT or SIGTERM. Listens on 127.0.0.1:8080 unless\n"
-           "      --listen names another address; port 0 picks a free port. Prints\n"
+           "                    [--public-url URL] [--url-lifetime SECONDS]\n"
+           "      Serve the drive over plain HTTP until SIGINT or SIGTERM; keep it on loopback or behind\n"
+           "      a TLS proxy. Listens on 127.0.0.1:8080 unless --listen names another address; port 0\n"
+           "      picks a free port. Prints\n"
            "      \"listening on HOST:PORT\" once connections are accepted and logs one line per request\n"
            "      on standard error. Login tokens live 3600 seconds unless --token-lifetime says otherwise.\n"
+           "      Download addresses in answers start with --public-url (set it behind a TLS proxy, for\n"
+           "      example https://drive.example.org); without it, with http:// and the request's Host.\n"
+           "      They stay valid for 3600 seconds unless --url-lifetime says otherwise, and until the\n"
+           "      server restarts.\n"
            "\n"
            "  yundrive --help\n"
            "      Show this text.\n";

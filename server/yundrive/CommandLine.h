@@ -11,7 +11,8 @@ namespace yundrive {
 ///
 ///     yundrive init DIR
 ///     yundrive adduser DIR USER [--realname NAME] [--capacity BYTES] [--password-stdin]
-///     yundrive serve DIR [--listen HOST:PORT] [--token-lifetime SECONDS]
+///     yundrive serve DIR [--listen HOST:PORT] [--token-lifetime SECONDS] [--public-url URL]
+///                        [--url-lifetime SECONDS]
 ///     yundrive --help
 ///
 /// Options may come before, between or after the operands, as "--name value" or "--name=value";
@@ -46,6 +47,8 @@ public:
     std::string listenHost = kDefaultHost;  ///< serve, --listen
     int listenPort = kDefaultPort;          ///< serve, --listen; 0 picks a free port
     int64_t tokenLifetime = 0;              ///< serve, --token-lifetime, seconds
+    int64_t urlLifetime = 3600;             ///< serve, --url-lifetime, seconds
+    std::string publicUrl;                  ///< serve, --public-url; empty: from the request
 };
 
 }  // namespace yundrive

@@ -44,6 +44,24 @@ const char* const kSchemaSteps[] = {
     "CREATE INDEX tokens_by_expiry ON tokens(expires_at);"
     "PRAGMA user_version = 1;"
     "COMMIT;",
+    // 2: each user's tree of folders and files. Ids are random texts; "-1" names a user's root,
+    // which has no row (its change time lives with the user).
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE items ("
+    "  id          TEXT    PRIMARY KEY,"
+    "  owner       INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+    "  parent_id   TEXT    NOT NULL,"
+    "  name        TEXT    NOT NULL,"
+    "  kind        TEXT    NOT NULL CHECK (kind IN ('file', 'folder')),"
+    "  size        INTEGER NOT NULL DEFAULT 0 CHECK (size >= 0),"
+    "  md5         TEXT    NOT NULL DEFAULT '',"
+    "  is_lock     TEXT    NOT NULL DEFAULT 'n',"
+    "  update_time INTEGER NOT NULL,"
+    "  UNIQUE (owner, parent_id, name)"
+    ");"
+    "ALTER TABLE users ADD COLUMN root_update_time INTEGER NOT NULL DEFAULT 0;"
+    "PRAGMA user_version = 2;"
+    "COMMIT;",
 };
 constexpr int kSchemaVersion = static_cast<int>(sizeof(kSchemaSteps) / sizeof(kSchemaSteps[0]));
 

@@ -1,76 +1,54 @@
 #include "DriveServer.h"
 
-#include <httplib.h>
-
-#include <chrono>
-#include <stdexcept>
-#include <thread>
+#include "ItemStore.h"
 
 namespace yundrive {
 
 namespace {
 
-/// Pause between checks while a stop waits for the serving loop to start, milliseconds.
-constexpr int kStopPollMs = 10;
+/// Incoming uploads and unreferenced contents older than this are leftovers of a crash; younger
+/// ones may belong to a second server process on the same drive that is still at work.
+constexpr int64_t kLeftoverAgeSeconds = 6 * 3600;
 
 }  // namespace
 
-DriveServer::DriveServer(DataFolder& folder, int64_t tokenLifetime, std::ostream& logOut)
+DriveServer::DriveServer(DataFolder& folder, const ServeSettings& settings, std::ostream& logOut)
     : folder_(folder),
       users_(folder.Database()),
-      tokens_(folder.Database(), tokenLifetime),
+      tokens_(folder.Database(), settings.tokenLifetime),
       authenticator_(users_, tokens_),
+      throttle_(settings.loginPolicy),
       log_(logOut),
-      accounts_(users_, tokens_, authenticator_, folder.Key(), hasher_, log_),
-      server_(std::make_unique<httplib::Server>()) {
-    server_->set_payload_max_length(kMaxPayloadBytes);
-    server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        log_.Begin(request);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        log_.Write(request, response);
-    });
-    server_->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-            response.status = 500;
-            response.set_content("internal server error", "text/plain; charset=utf-8");
-        });
-    accounts_.Register(*server_);
+      accounts_(users_, tokens_, authenticator_, folder.Key(), hasher_, throttle_),
+      blobs_(folder.Directory()),
+      storage_(folder.Database(), blobs_, authenticator_, settings.storage) {
+    SweepLeftovers();
+    accounts_.Register(router_);
+    storage_.Register(router_);
+    http_ = std::make_unique<HttpServer>(router_, log_, settings.limits);
 }
 
 DriveServer::~DriveServer() = default;
 
 int DriveServer::Bind(const std::string& host, int port) {
-    if (port == 0) {
-        const int bound = server_->bind_to_any_port(host);
-        if (bound <= 0) throw std::runtime_error("cannot listen on " + host + " (any port)");
-        return bound;
-    }
-    if (!server_->bind_to_port(host, port)) {
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-    }
-    return port;
+    const int bound = http_->Bind(host, port);
+    storage_.SetListenAddress(host, bound);
+    return bound;
 }
 
-bool DriveServer::Run() {
-    bool ok = true;
-    if (!stopRequested_) ok = server_->listen_after_bind();
-    finished_ = true;
-    return ok;
+void DriveServer::SweepLeftovers() {
+    DriveDatabase& database = folder_.Database();
+    blobs_.Sweep(
+        [&database](const std::string& id) {
+            auto guard = database.Lock();
+            const auto item = ItemStore(database).FindAnyOwner(id);
+            return item && !item->IsFolder();
+        },
+        kLeftoverAgeSeconds);
 }
 
-void DriveServer::Stop() {
-    stopRequested_ = true;
-    // A stop that comes between the check in Run() and the start of the serving loop would be
-    // lost: wait until the loop runs (or Run() has returned) and stop it then.
-    while (!finished_) {
-        if (server_->is_running()) {
-            server_->stop();
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
-    }
-}
+bool DriveServer::Run() { return http_->Run(); }
+
+void DriveServer::Stop() { http_->Stop(); }
 
 }  // namespace yundrive

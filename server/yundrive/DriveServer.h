@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -8,28 +7,35 @@
 
 #include "AccountService.h"
 #include "Authenticator.h"
+#include "BlobFolder.h"
 #include "DataFolder.h"
+#include "HttpLimits.h"
+#include "HttpRouter.h"
+#include "HttpServer.h"
+#include "LoginThrottle.h"
 #include "PasswordHasher.h"
 #include "RequestLog.h"
+#include "StorageService.h"
 #include "TokenStore.h"
 #include "UserStore.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace yundrive {
 
-/// The HTTP side of `yundrive serve`: the server socket, the worker threads and the services
-/// (the account service now; the storage service joins here). Requests are answered on
-/// cpp-httplib's thread pool; the stores serialise their database work.
+/// What `yundrive serve` can be told beyond the data folder and the address.
+struct ServeSettings {
+    /// Lifetime of login tokens, seconds (> 0).
+    int64_t tokenLifetime = TokenStore::kDefaultLifetime;
+    HttpLimits limits;
+    LoginPolicy loginPolicy;
+    StorageService::Settings storage;
+};
+
+/// The server side of `yundrive serve`: the account and storage services on their routes,
+/// served by HttpServer.
 class DriveServer {
 public:
-    /// Longest request body accepted, bytes. The account routes take no body.
-    static constexpr size_t kMaxPayloadBytes = 64 * 1024;
-
-    /// `tokenLifetime` in seconds (> 0); request lines go to `logOut`.
-    DriveServer(DataFolder& folder, int64_t tokenLifetime, std::ostream& logOut);
+    /// Request lines go to `logOut`.
+    DriveServer(DataFolder& folder, const ServeSettings& settings, std::ostream& logOut);
     ~DriveServer();
     DriveServer(const DriveServer&) = delete;
     DriveServer& operator=(const DriveServer&) = delete;
@@ -41,21 +47,26 @@ public:
     /// Serves the bound socket until Stop() is called. Returns false when serving failed.
     bool Run();
 
-    /// Stops Run() (from any thread, also before Run() has started); requests in progress are
-    /// completed.
+    /// Stops Run() (from any thread, also before Run() has started).
     void Stop();
 
 private:
+    /// Removes what interrupted uploads and crashes left in the content folder.
+    void SweepLeftovers();
+
     DataFolder& folder_;
     UserStore users_;
     TokenStore tokens_;
     Authenticator authenticator_;
     PasswordHasher hasher_;
+    LoginThrottle throttle_;
     RequestLog log_;
     AccountService accounts_;
-    std::unique_ptr<httplib::Server> server_;
-    std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> finished_{false};
+    BlobFolder blobs_;
+    StorageService storage_;
+    HttpRouter router_;
+    // Last: it stops before the services it calls go.
+    std::unique_ptr<HttpServer> http_;
 };
 
 }  // namespace yundrive

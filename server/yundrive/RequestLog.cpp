@@ -1,7 +1,5 @@
 #include "RequestLog.h"
 
-#include <httplib.h>
-
 #include <cstdio>
 #include <ctime>
 
@@ -40,28 +38,12 @@ std::string UtcTime(int64_t timestamp) {
 
 RequestLog::RequestLog(std::ostream& out) : out_(out) {}
 
-void RequestLog::Begin(const httplib::Request& request) {
+void RequestLog::Write(const HttpRequest& request, int status) {
+    const std::string line =
+        FormatLine(UnixTime::Now(), request.peer, request.method.empty() ? "-" : request.method,
+                   request.path.empty() ? "-" : request.path, status, request.user);
     std::lock_guard<std::mutex> guard(mutex_);
-    users_.erase(&request);
-}
-
-void RequestLog::NoteUser(const httplib::Request& request, const std::string& username) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    users_[&request] = username;
-}
-
-void RequestLog::Write(const httplib::Request& request, const httplib::Response& response) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    std::string username;
-    const auto found = users_.find(&request);
-    if (found != users_.end()) {
-        username = found->second;
-        users_.erase(found);
-    }
-    out_ << FormatLine(UnixTime::Now(), request.remote_addr, request.method, request.path, response.status,
-                       username)
-         << '\n'
-         << std::flush;
+    out_ << line << '\n' << std::flush;
 }
 
 std::string RequestLog::FormatLine(int64_t timestamp, const std::string& peer, const std::string& method,

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <map>
 #include <mutex>
 #include <ostream>
 #include <string>
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "HttpRequest.h"
 
 namespace yundrive {
 
@@ -25,15 +21,8 @@ public:
     /// Lines go to `out` (stderr in the program).
     explicit RequestLog(std::ostream& out);
 
-    /// Forgets any user noted for an earlier request at the same address (the server's
-    /// pre-routing hook; a request whose answer could not be written leaves no line behind).
-    void Begin(const httplib::Request& request);
-
-    /// Remembers the user that a handler authenticated for `request`, for its log line.
-    void NoteUser(const httplib::Request& request, const std::string& username);
-
-    /// Writes the line of a finished exchange (the server's logger hook) and forgets its user.
-    void Write(const httplib::Request& request, const httplib::Response& response);
+    /// Writes the line of an answered request; the user is the one a handler noted in `request`.
+    void Write(const HttpRequest& request, int status);
 
     /// The line for the given parts, without the trailing newline; `timestamp` is seconds since 1970
     /// and an empty user name is written as "-".
@@ -43,7 +32,6 @@ public:
 private:
     std::ostream& out_;
     std::mutex mutex_;
-    std::map<const httplib::Request*, std::string> users_;
 };
 
 }  // namespace yundrive

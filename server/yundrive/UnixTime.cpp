@@ -10,4 +10,10 @@ int64_t UnixTime::Now() {
         .count();
 }
 
+int64_t UnixTime::NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace yundrive

@@ -1,6 +1,8 @@
 // yundrive: a small cloud-drive server. `init` makes a data folder, `adduser` adds accounts,
 // `serve` answers the drive's HTTP protocol until SIGINT or SIGTERM.
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -61,11 +63,25 @@ int RunAddUser(const CommandLine& line) {
     return kExitOk;
 }
 
+/// Every connection is a file descriptor: allow as many as the system lets this process have.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int RunServe(const CommandLine& line) {
+    RaiseDescriptorLimit();
     // Before any thread starts, so that only the watcher thread takes SIGINT and SIGTERM.
     yundrive::ShutdownSignal::Block();
     auto folder = yundrive::DataFolder::Open(line.dataDirectory);
-    yundrive::DriveServer server(folder, line.tokenLifetime, std::cerr);
+    yundrive::ServeSettings settings;
+    if (line.tokenLifetime > 0) settings.tokenLifetime = line.tokenLifetime;
+    settings.storage.publicUrl = line.publicUrl;
+    settings.storage.urlLifetime = line.urlLifetime;
+    yundrive::DriveServer server(folder, settings, std::cerr);
     const int port = server.Bind(line.listenHost, line.listenPort);
     // Declared after the server: its watcher has ended before the server goes.
     yundrive::ShutdownSignal shutdown([&server](int) { server.Stop(); });

@@ -21,7 +21,8 @@ protected:
         for (const char* name :
              {"VORNELYUN_STORAGE_SERVER", "VORNELYUN_ACCOUNT_SERVER", "VORNELYUN_ACCOUNT_RSA_MODULUS",
               "VORNELYUN_ACCOUNT_RSA_EXPONENT", "VORNELYUN_CA_BUNDLE", "VORNELYUN_CONNECT_TIMEOUT",
-              "VORNELYUN_LOW_SPEED_TIME", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+              "VORNELYUN_LOW_SPEED_TIME", "VORNELYUN_TOTAL_TIMEOUT", "VORNELYUN_MAX_ANSWER_SIZE",
+              "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
             env.Unset(name);
         vornelyun::CYunNetworkState::Instance().ResetForTesting();
         platform::SetClockForTesting({});
@@ -50,6 +51,16 @@ protected:
         std::vector<std::string> lines;
         for (const auto& [name, value] : request.headers)
             if (name == "Authorization" || name == "x-openapi-computername")
+                lines.push_back(name + ": " + value);
+        return lines;
+    }
+
+    // The drive's own header lines of a recorded request ("x-openapi-..." and "Authorization"),
+    // as "name: value" lines in the order sent.
+    static std::vector<std::string> DriveHeaderLines(const ScriptedHttpServer::Request& request) {
+        std::vector<std::string> lines;
+        for (const auto& [name, value] : request.headers)
+            if (name.rfind("x-openapi-", 0) == 0 || name == "Authorization")
                 lines.push_back(name + ": " + value);
         return lines;
     }

@@ -16,8 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::YundriveProcess;
 
-constexpr int kCommandTimeoutSeconds = 60;
 constexpr int kTokenLifetimeSeconds = 1;
 // Waited after a login on a server with the short token lifetime, so the token has expired.
 constexpr auto kExpiryWait = std::chrono::milliseconds(2500);
@@ -68,27 +68,23 @@ protected:
         drive = folder / "drive";
         log = folder / "yundrive.log";
 
-        const auto init = YundriveProcess::Run(YUNDRIVE_PROGRAM, {"init", drive.string()}, "", log.string(),
-                                               kCommandTimeoutSeconds);
-        ASSERT_EQ(init.exitCode, 0) << init.output << ReadFile(log);
-        const std::string modulus = SettingValue(init.output, "account_rsa_modulus");
-        const std::string exponent = SettingValue(init.output, "account_rsa_exponent");
-        ASSERT_EQ(modulus.size(), 256u) << init.output;
-        ASSERT_TRUE(IsLowercaseHex(modulus)) << init.output;
-        ASSERT_TRUE(IsLowercaseHex(exponent)) << init.output;
+        const auto init = YundriveProcess::Run({"init", drive.string()});
+        ASSERT_EQ(init.exitCode, 0) << init.out << init.err;
+        const std::string modulus = SettingValue(init.out, "account_rsa_modulus");
+        const std::string exponent = SettingValue(init.out, "account_rsa_exponent");
+        ASSERT_EQ(modulus.size(), 256u) << init.out;
+        ASSERT_TRUE(IsLowercaseHex(modulus)) << init.out;
+        ASSERT_TRUE(IsLowercaseHex(exponent)) << init.out;
         ::setenv("VORNELYUN_SETTINGS", (folder / "absent.conf").c_str(), 1);
         ::setenv("VORNELYUN_ACCOUNT_RSA_MODULUS", modulus.c_str(), 1);
         ::setenv("VORNELYUN_ACCOUNT_RSA_EXPONENT", exponent.c_str(), 1);
 
-        const auto add =
-            YundriveProcess::Run(YUNDRIVE_PROGRAM,
-                                 {"adduser", drive.string(), kUser, "--realname", "Alice Example",
-                                  "--capacity", std::to_string(kCapacity)},
-                                 std::string(kPassword) + "\n", log.string(), kCommandTimeoutSeconds);
-        ASSERT_EQ(add.exitCode, 0) << add.output << ReadFile(log);
+        const auto add = YundriveProcess::Run({"adduser", drive.string(), kUser, "--realname",
+                                               "Alice Example", "--capacity", std::to_string(kCapacity)},
+                                              std::string(kPassword) + "\n");
+        ASSERT_EQ(add.exitCode, 0) << add.out << add.err;
 
-        server = std::make_unique<YundriveProcess>(YUNDRIVE_PROGRAM, drive.string(),
-                                                   std::vector<std::string>{}, log.string());
+        server = std::make_unique<YundriveProcess>(drive.string(), log.string());
     }
 
     static void TearDownTestSuite() {
@@ -139,9 +135,8 @@ TEST_F(EndToEndTest, PasswordOfTwoBlocksIsDecryptedByTheDrive) {
     const std::string password = std::string(112, 'p') + "\xe5\xaf\x86\xe7\xa0\x81";
     const std::wstring passwordWide = std::wstring(112, L'p') + L"\u5bc6\u7801";
     ASSERT_EQ(password.size(), 118u);
-    const auto add = YundriveProcess::Run(YUNDRIVE_PROGRAM, {"adduser", drive.string(), "bob"},
-                                          password + "\n", log.string(), kCommandTimeoutSeconds);
-    ASSERT_EQ(add.exitCode, 0) << add.output << ReadFile(log);
+    const auto add = YundriveProcess::Run({"adduser", drive.string(), "bob"}, password + "\n");
+    ASSERT_EQ(add.exitCode, 0) << add.out << add.err;
 
     VornelYunOS os(server->BaseUrl());
     EXPECT_EQ(os.Login(L"bob", passwordWide, L"pc"), 0);
@@ -181,8 +176,8 @@ TEST_F(EndToEndTest, UnknownTokenIsRefused) {
 
 TEST_F(EndToEndTest, ExpiredTokenIsRefused) {
     // A second server on the same drive whose tokens live one second.
-    YundriveProcess shortLived(YUNDRIVE_PROGRAM, drive.string(),
-                               {"--token-lifetime", std::to_string(kTokenLifetimeSeconds)}, log.string());
+    YundriveProcess shortLived(drive.string(), log.string(),
+                               {"--token-lifetime", std::to_string(kTokenLifetimeSeconds)});
     VornelYunOS os(shortLived.BaseUrl());
     ASSERT_EQ(os.Login(kUserWide, kPasswordWide, L"pc"), 0);
     std::this_thread::sleep_for(kExpiryWait);
@@ -215,7 +210,7 @@ TEST_F(EndToEndTest, ServerStoresNeitherPasswordNorTokenInTheClear) {
 }
 
 TEST_F(EndToEndTest, StoppedServerIsATransportFailure) {
-    YundriveProcess temporary(YUNDRIVE_PROGRAM, drive.string(), {}, log.string());
+    YundriveProcess temporary(drive.string(), log.string());
     VornelYunOS os(temporary.BaseUrl());
     ASSERT_EQ(os.Login(kUserWide, kPasswordWide, L"pc"), 0);
     ASSERT_TRUE(os.ConnectToServer());

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +18,8 @@ namespace {
 // Upper bound for reading one request head; the client under test sends it at once.
 constexpr int kReadTimeoutMilliseconds = 5000;
 constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+// Largest request body the double reads and records.
+constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
 
 int BindLoopback(int backlog, int& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -185,6 +188,23 @@ void ScriptedHttpServer::Serve(int connection) {
         request.headers.emplace_back(line.substr(0, colon), value);
     }
 
+    // The body: what came with the head, then the rest up to the declared length.
+    const std::string declared = request.Header("Content-Length");
+    if (!declared.empty()) {
+        const std::size_t length = std::min<std::size_t>(std::stoull(declared), kMaxBodyBytes);
+        if (::strcasecmp(request.Header("Expect").c_str(), "100-continue") == 0)
+            SendAll(connection, "HTTP/1.1 100 Continue\r\n\r\n");
+        request.body = head.substr(headEnd + 4);
+        while (request.body.size() < length) {
+            pollfd fds[2] = {{connection, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+            if (::poll(fds, 2, kReadTimeoutMilliseconds) <= 0 || fds[1].revents != 0) break;
+            const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            request.body.append(chunk, static_cast<std::size_t>(n));
+        }
+        if (request.body.size() > length) request.body.resize(length);
+    }
+
     Response response;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -207,6 +227,14 @@ void ScriptedHttpServer::Serve(int connection) {
     answer << "Content-Type: text/plain; charset=utf-8\r\n";
     answer << "Content-Length: " << (response.body ? response.body->size() : 0) << "\r\n";
     answer << "Connection: close\r\n\r\n";
+    if (response.dripMilliseconds > 0 && response.body) {
+        SendAll(connection, answer.str());
+        for (const char byte : *response.body) {
+            if (WaitForStop(response.dripMilliseconds)) return;
+            SendAll(connection, std::string(1, byte));
+        }
+        return;
+    }
     if (response.body) answer << *response.body;
     SendAll(connection, answer.str());
 }

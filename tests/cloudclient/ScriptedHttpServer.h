@@ -24,12 +24,16 @@ public:
         int delayMilliseconds = 0;
         // Keeps the connection open without answering until the server stops.
         bool neverAnswer = false;
+        // Sends the body one byte at a time, this long apart (a server that trickles).
+        int dripMilliseconds = 0;
     };
 
     struct Request {
         std::string method;
         std::string target;
         std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+        // The request body (read when the request declares a Content-Length).
+        std::string body;
         // Value of the first header named `name` (case-insensitive); empty when absent.
         std::string Header(const std::string& name) const;
         bool HasHeader(const std::string& name) const;

@@ -110,6 +110,8 @@ TEST(CYunSettings, SampleFileBesideTheTestsHasLocalServersAndNoKey) {
     EXPECT_EQ(s.rsaModulusHex, "");
     EXPECT_EQ(s.connectTimeoutSeconds, 30);
     EXPECT_EQ(s.lowSpeedTimeSeconds, 60);
+    EXPECT_EQ(s.totalTimeoutSeconds, 120);
+    EXPECT_EQ(s.maxAnswerBytes, 64u * 1024 * 1024);
 }
 
 // Regression: libcurl refuses a connect timeout above INT_MAX milliseconds, and such a setting used
@@ -120,5 +122,26 @@ TEST(CYunSettings, ConnectTimeoutBeyondLibcurlsRangeIsReducedToItsLongest) {
     EXPECT_EQ(s.connectTimeoutSeconds, 2147483);
     EXPECT_EQ(s.lowSpeedTimeSeconds, 3000000);  // libcurl takes any length here
     EXPECT_EQ(CYunSettings::Parse("connect_timeout = 2147483\n", FakeEnvironment({})).connectTimeoutSeconds,
+              2147483);
+}
+
+TEST(CYunSettings, TotalTimeoutAndAnswerBoundHaveDefaultsAndAcceptOnlyPositiveWholeNumbers) {
+    const CYunSettings defaults = CYunSettings::Parse("", FakeEnvironment({}));
+    EXPECT_EQ(defaults.totalTimeoutSeconds, 120);
+    EXPECT_EQ(defaults.maxAnswerBytes, 64u * 1024 * 1024);
+
+    const CYunSettings set = CYunSettings::Parse("total_timeout = 30\nmax_answer_size = 1048576\n",
+                                                 FakeEnvironment({{"VORNELYUN_TOTAL_TIMEOUT", "45"}}));
+    EXPECT_EQ(set.totalTimeoutSeconds, 45);
+    EXPECT_EQ(set.maxAnswerBytes, 1048576u);
+
+    for (const char* value : {"0", "-5", "abc", "10k", "1.5", ""}) {
+        const CYunSettings s = CYunSettings::Parse(
+            std::string("total_timeout = ") + value + "\nmax_answer_size = " + value + "\n",
+            FakeEnvironment({}));
+        EXPECT_EQ(s.totalTimeoutSeconds, 120) << value;
+        EXPECT_EQ(s.maxAnswerBytes, 64u * 1024 * 1024) << value;
+    }
+    EXPECT_EQ(CYunSettings::Parse("total_timeout = 3000000\n", FakeEnvironment({})).totalTimeoutSeconds,
               2147483);
 }

@@ -1,6 +1,7 @@
 // The request layer: buffer growth, request shape, proxy, time limits, refused header values.
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <curlpp/Easy.hpp>
 #include <curlpp/Options.hpp>
@@ -18,18 +19,20 @@ using vornelyun::CYunBuffer;
 using vornelyun::CYunExchange;
 using vornelyun::CYunRequest;
 
-TEST(CYunBuffer, GrowsInStepsOf2048KeepingASpareZeroByte) {
+TEST(CYunBuffer, GrowsInStepsOf2048AtLeastDoublingAndKeepsASpareZeroByte) {
     struct Step {
         std::size_t append;
         std::size_t length;
         std::size_t capacity;
     };
-    // capacity = (length + incoming) rounded down to a multiple of 2048, plus 2048
+    // capacity = max((length + incoming) rounded down to a multiple of 2048, plus 2048; twice
+    // the old capacity)
     const Step steps[] = {
         {0, 0, 2048},        // even an empty append makes the buffer present
         {2047, 2047, 2048},  // fits with the spare byte
         {1, 2048, 4096},     // 2048 bytes need 2049
-        {4000, 6048, 6144}, {10000, 16048, 16384},
+        {4000, 6048, 8192},  // doubling gives more than the step
+        {10000, 16048, 16384}, {400, 16448, 32768},
     };
     CYunBuffer buffer;
     EXPECT_TRUE(buffer.IsAbsent());
@@ -54,6 +57,24 @@ TEST(CYunBuffer, FirstLargeAppendSizesFromTheIncomingLength) {
     buffer.Append(data.data(), data.size());
     EXPECT_EQ(buffer.Capacity(), 6144u);
     EXPECT_EQ(buffer.Bytes(), data);
+}
+
+// Regression: the buffer grew by 2048 bytes at a time, so a body arriving in 16 KiB chunks was
+// copied whole again for every chunk (a 32 MB answer took minutes). Counting the reallocations
+// shows the growth without timing anything.
+TEST(CYunBuffer, ThirtyTwoMegabytesInSmallChunksReallocateOnlyLogarithmicallyOften) {
+    const std::string chunk(16 * 1024, 'b');
+    CYunBuffer buffer;
+    int reallocations = 0;
+    std::size_t capacity = 0;
+    for (int i = 0; i < 2048; ++i) {
+        buffer.Append(chunk.data(), chunk.size());
+        if (buffer.Capacity() != capacity) ++reallocations;
+        capacity = buffer.Capacity();
+    }
+    EXPECT_EQ(buffer.Length(), 32u * 1024 * 1024);
+    EXPECT_LE(reallocations, 16);  // 2048 in fixed steps of 2048 bytes
+    EXPECT_LT(buffer.Capacity(), 2 * buffer.Length() + 2 * 2048);
 }
 
 class YunRequestTest : public CloudClientTest {
@@ -115,7 +136,7 @@ TEST_F(YunRequestTest, LargeBodyArrivesWholeAndDecodesFromUtf8) {
     server.Answer({200, body});
     const CYunExchange exchange = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
     EXPECT_EQ(exchange.body.Bytes(), body);
-    EXPECT_EQ(exchange.body.Capacity(), 18000u / 2048 * 2048 + 2048);
+    EXPECT_GT(exchange.body.Capacity(), body.size());
     const std::wstring text = exchange.BodyText();
     ASSERT_EQ(text.size(), 6000u);
     EXPECT_EQ(text.substr(0, 2), L"\u4e00\u5207");
@@ -162,15 +183,6 @@ TEST_F(YunRequestTest, HeaderValuesWithLineBreaksAreRefusedBeforeAnyExchange) {
         EXPECT_EQ(exchange.curlCode, CURLE_BAD_FUNCTION_ARGUMENT);
     }
     EXPECT_TRUE(server.Requests().empty());
-}
-
-TEST_F(YunRequestTest, ExchangeBeforeLibraryInitialisationFailsAsTransportFailure) {
-    CYunRequest::TerminateLibrary();
-    const CYunExchange exchange = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
-    CYunRequest::InitializeLibrary();
-    EXPECT_TRUE(exchange.TransportFailed());
-    EXPECT_TRUE(server.Requests().empty());
-    EXPECT_FALSE(CYunRequest(Url(server.BaseUrl(), L"p")).Perform().TransportFailed());
 }
 
 TEST_F(YunRequestTest, ProxyWithEmptyCredentialsStillCarriesTheRequest) {
@@ -306,4 +318,122 @@ TEST_F(YunRequestTest, VeryLongConnectTimeoutStillLetsExchangesRun) {
     ASSERT_FALSE(exchange.TransportFailed()) << exchange.errorText;
     EXPECT_EQ(exchange.status, 200);
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// Regression: an answer was read into memory however large it was, so a server (or anything
+// posing as one) could fill the client's memory through a token check or a listing.
+TEST_F(YunRequestTest, AnswerAboveTheSizeBoundEndsAsATransportFailure) {
+    env.Set("VORNELYUN_MAX_ANSWER_SIZE", "10000");
+    server.Answer({200, std::string(10000, 'a')});
+    server.Answer({200, std::string(10001, 'a')});
+    const CYunExchange atBound = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    ASSERT_FALSE(atBound.TransportFailed()) << atBound.errorText;
+    EXPECT_EQ(atBound.body.Length(), 10000u);
+
+    const CYunExchange above = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    EXPECT_TRUE(above.TransportFailed());
+    EXPECT_TRUE(above.answerTooLarge);
+    EXPECT_EQ(above.curlCode, CURLE_WRITE_ERROR);
+    EXPECT_EQ(above.status, 0);
+    EXPECT_NE(above.errorText.find("10000"), std::string::npos) << above.errorText;
+}
+
+TEST_F(YunRequestTest, DownloadSinkTakesA200BodyBeyondTheBoundAndKeepsErrorBodiesApart) {
+    env.Set("VORNELYUN_MAX_ANSWER_SIZE", "100");
+    server.Answer({200, std::string(5000, 'd')});
+    server.Answer({404, std::string("no such item")});
+    for (int round = 0; round < 2; ++round) {
+        std::string received;
+        CYunRequest request(Url(server.BaseUrl(), L"p"));
+        request.SetDownloadSink([&received](char* data, std::size_t size, std::size_t count) {
+            received.append(data, size * count);
+            return size * count;
+        });
+        const CYunExchange exchange = request.Perform();
+        ASSERT_FALSE(exchange.TransportFailed()) << exchange.errorText;
+        if (round == 0) {
+            EXPECT_EQ(received, std::string(5000, 'd'));
+            EXPECT_TRUE(exchange.body.IsAbsent());
+        } else {
+            EXPECT_EQ(exchange.status, 404);
+            EXPECT_EQ(received, "");
+            EXPECT_EQ(exchange.body.Bytes(), "no such item");
+        }
+    }
+}
+
+// Regression: only the login had a total time limit. A server trickling one byte now and then
+// keeps the low-speed limit from firing, so a token check or any service call waited forever.
+TEST_F(YunRequestTest, EveryExchangeHasATotalLimitFromTheSettings) {
+    env.Set("VORNELYUN_TOTAL_TIMEOUT", "1");
+    ScriptedHttpServer::Response trickle;
+    trickle.body = std::string(100, 't');
+    trickle.dripMilliseconds = 200;  // 20 s for the whole body, never below the low-speed limit
+    server.Answer(trickle);
+    const CYunExchange exchange = CYunRequest(Url(server.BaseUrl(), L"p")).Perform();
+    EXPECT_TRUE(exchange.TransportFailed());
+    EXPECT_EQ(exchange.curlCode, CURLE_OPERATION_TIMEDOUT);
+}
+
+TEST_F(YunRequestTest, TransfersKeepTheirOwnLimitInsteadOfTheTotalSetting) {
+    env.Set("VORNELYUN_TOTAL_TIMEOUT", "1");
+    ScriptedHttpServer::Response trickle;
+    trickle.body = std::string(8, 't');
+    trickle.dripMilliseconds = 250;  // 2 s in all
+    server.Answer(trickle);
+    std::string received;
+    CYunRequest request(Url(server.BaseUrl(), L"p"));
+    request.SetDownloadSink([&received](char* data, std::size_t size, std::size_t count) {
+        received.append(data, size * count);
+        return size * count;
+    });
+    const CYunExchange exchange = request.Perform();
+    ASSERT_FALSE(exchange.TransportFailed()) << exchange.errorText;
+    EXPECT_EQ(received, std::string(8, 't'));
+}
+
+TEST_F(YunRequestTest, UploadBodyStreamsFromTheSourceWithItsDeclaredLength) {
+    const std::string data = "0123456789abcdef";
+    std::size_t position = 0;
+    int calls = 0;
+    CYunRequest request(Url(server.BaseUrl(), L"up"));
+    request.SetUploadBody(
+        [&](char* buffer, std::size_t size, std::size_t count) {
+            ++calls;
+            const std::size_t n = std::min<std::size_t>({size * count, data.size() - position, 5});
+            data.copy(buffer, n, position);
+            position += n;
+            return n;
+        },
+        static_cast<std::int64_t>(data.size()));
+    const CYunExchange exchange = request.Perform();
+    ASSERT_FALSE(exchange.TransportFailed()) << exchange.errorText;
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "PUT");
+    EXPECT_EQ(requests[0].Header("Content-Length"), "16");
+    EXPECT_EQ(requests[0].body, data);
+    EXPECT_GE(calls, 4);  // read in pieces, not as a whole
+}
+
+TEST_F(YunRequestTest, ProgressFunctionSeesTheCountsAndCanStopTheExchange) {
+    server.Answer({200, std::string(3000, 'p')});
+    std::vector<CYunRequest::Progress> seen;
+    CYunRequest request(Url(server.BaseUrl(), L"p"));
+    request.SetDownloadSink([](char*, std::size_t size, std::size_t count) { return size * count; });
+    request.SetProgressFunction([&seen](const CYunRequest::Progress& p) {
+        seen.push_back(p);
+        return 0;
+    });
+    ASSERT_FALSE(request.Perform().TransportFailed());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().downloaded, 3000.0);
+    EXPECT_EQ(seen.back().downloadTotal, 3000.0);
+
+    CYunRequest stopped(Url(server.BaseUrl(), L"p"));
+    stopped.SetProgressFunction([](const CYunRequest::Progress&) { return 1; });
+    const CYunExchange exchange = stopped.Perform();
+    EXPECT_TRUE(exchange.TransportFailed());
+    EXPECT_TRUE(exchange.abortedByProgress);
+    EXPECT_EQ(exchange.curlCode, CURLE_ABORTED_BY_CALLBACK);
 }

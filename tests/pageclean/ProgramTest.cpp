@@ -13,6 +13,7 @@
 #include "JsonRecord.h"
 #include "PageAnalyser.h"
 #include "PagecleanTestSupport.h"
+#include "SamplePages.h"
 #include "TestPages.h"
 
 namespace fs = std::filesystem;
@@ -103,7 +104,7 @@ TEST(PagecleanProgram, AnalyseWritesTheLibrarysFindingsForEveryPage) {
     EXPECT_NE(lines[0].find("\"angle\": 1.5"), std::string::npos) << lines[0];
 }
 
-TEST(PagecleanProgram, CleanStraightensThePageAndWhitensWhatWasFound) {
+TEST(PagecleanProgram, CleanStraightensThePageWithinAFifthOfADegree) {
     TestFolder dir;
     cv::Mat page = SmallTextPage(3, 2.4);
     testpages::AddBlackBorder(page, 50, 0, 40, 0);
@@ -123,6 +124,44 @@ TEST(PagecleanProgram, CleanStraightensThePageAndWhitensWhatWasFound) {
     EXPECT_LT(std::fabs(deskew.GetSkewAngle()), 0.2);
     EXPECT_EQ(cv::imread((dir.path / "scan.png").string(), cv::IMREAD_UNCHANGED).size(), page.size())
         << "the input is never overwritten";
+}
+
+TEST(PagecleanProgram, CleanWhitensTheDrawnBorders) {
+    TestFolder dir;
+    cv::Mat page = SmallTextPage(6, 0.0);
+    const std::vector<cv::Rect> drawn = testpages::AddBlackBorder(page, 45, 30, 0, 0);
+    ASSERT_TRUE(cv::imwrite((dir.path / "bordered.png").string(), page));
+
+    const RunResult run = RunProgram("clean " + ShellQuote((dir.path / "bordered.png").string()) +
+                                     " --borders --quiet --out " + ShellQuote((dir.path / "out").string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const cv::Mat cleaned = cv::imread((dir.path / "out" / "bordered.png").string(), cv::IMREAD_GRAYSCALE);
+    ASSERT_EQ(cleaned.size(), page.size());
+    for (const auto& border : drawn) {
+        const double white = cv::countNonZero(cleaned(border) > 200) / static_cast<double>(border.area());
+        EXPECT_GT(white, 0.95) << "border " << border << " left dark";
+    }
+    EXPECT_EQ(cv::countNonZero(cleaned(cv::Rect(200, 300, 800, 1000)) < 128),
+              cv::countNonZero(page(cv::Rect(200, 300, 800, 1000)) < 128))
+        << "the text is untouched";
+}
+
+TEST(PagecleanProgram, SplitCutsADoublePageScanInTwo) {
+    TestFolder dir;
+    const cv::Mat book = testpages::DrawDoublePageScan(SmallTextPage(7, 0.0), SmallTextPage(8, 0.0), 40);
+    ASSERT_TRUE(cv::imwrite((dir.path / "book.png").string(), book));
+
+    const RunResult run = RunProgram("clean " + ShellQuote((dir.path / "book.png").string()) +
+                                     " --split --quiet --out " + ShellQuote((dir.path / "out").string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const cv::Mat left = cv::imread((dir.path / "out" / "book-left.png").string(), cv::IMREAD_GRAYSCALE);
+    const cv::Mat right = cv::imread((dir.path / "out" / "book-right.png").string(), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(left.empty()) << run.output;
+    ASSERT_FALSE(right.empty()) << run.output;
+    EXPECT_EQ(left.cols + right.cols, book.cols);
+    EXPECT_EQ(left.rows, book.rows);
+    EXPECT_NEAR(left.cols, book.cols / 2, 60) << "cut at the gutter";
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "book.png"));
 }
 
 TEST(PagecleanProgram, AnUnreadableFileIsReportedAndTheOthersAreDone) {

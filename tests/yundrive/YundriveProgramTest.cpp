@@ -16,17 +16,15 @@
 #include <vector>
 
 #include "ClientCrypter.h"
-#include "ProgramRun.h"
-#include "ServerProcess.h"
 #include "TempFolder.h"
+#include "YundriveProcess.h"
 
 namespace yundrive {
 namespace {
 
 using test::ClientCrypter;
-using test::ProgramRun;
-using test::ServerProcess;
 using test::TempFolder;
+using testsupport::YundriveProcess;
 
 // True when text is exactly `digits` lowercase hexadecimal digits.
 bool IsLowerHex(const std::string& text, size_t digits) {
@@ -66,17 +64,17 @@ class YundriveServeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder();
-        const auto init = ProgramRun::Run({"init", Data()});
+        const auto init = YundriveProcess::Run({"init", Data()});
         ASSERT_EQ(init.exitCode, 0) << init.err;
         ClientCrypter::ParseSettings(init.out, modulus_, exponent_);
         ASSERT_EQ(modulus_.size(), 256u);
-        const auto alice = ProgramRun::Run({"adduser", Data(), "alice", "--realname", "Alice 王",
-                                            "--capacity", std::to_string(kAliceCapacity)},
-                                           std::string(kAlicePassword) + "\n");
+        const auto alice = YundriveProcess::Run({"adduser", Data(), "alice", "--realname", "Alice 王",
+                                                 "--capacity", std::to_string(kAliceCapacity)},
+                                                std::string(kAlicePassword) + "\n");
         ASSERT_EQ(alice.exitCode, 0) << alice.err;
-        const auto bob = ProgramRun::Run({"adduser", Data(), "bob", "--password-stdin"}, kBobPassword);
+        const auto bob = YundriveProcess::Run({"adduser", Data(), "bob", "--password-stdin"}, kBobPassword);
         ASSERT_EQ(bob.exitCode, 0) << bob.err;
-        server_ = new ServerProcess(Data(), *folder_ / "serve.log");
+        server_ = new YundriveProcess(Data(), *folder_ / "serve.log");
     }
 
     static void TearDownTestSuite() {
@@ -125,19 +123,19 @@ protected:
     }
 
     static TempFolder* folder_;
-    static ServerProcess* server_;
+    static YundriveProcess* server_;
     static std::string modulus_;
     static std::string exponent_;
 };
 TempFolder* YundriveServeTest::folder_ = nullptr;
-ServerProcess* YundriveServeTest::server_ = nullptr;
+YundriveProcess* YundriveServeTest::server_ = nullptr;
 std::string YundriveServeTest::modulus_;
 std::string YundriveServeTest::exponent_;
 
 TEST(YundriveInitTest, PrintsExactlyTheTwoSettingsLinesAndRefusesASecondInit) {
     TempFolder folder;
     const std::string data = folder / "drive";
-    const auto first = ProgramRun::Run({"init", data});
+    const auto first = YundriveProcess::Run({"init", data});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const std::string modulusPrefix = "account_rsa_modulus = ";
     const std::string exponentLine = "\naccount_rsa_exponent = 010001\n";
@@ -155,7 +153,7 @@ TEST(YundriveInitTest, PrintsExactlyTheTwoSettingsLinesAndRefusesASecondInit) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     const std::string key = test::ReadFileBytes(data + "/account_key.pem");
-    const auto second = ProgramRun::Run({"init", data});
+    const auto second = YundriveProcess::Run({"init", data});
     EXPECT_NE(second.exitCode, 0);
     EXPECT_TRUE(Contains(second.err, "already holds a drive")) << second.err;
     EXPECT_EQ(second.out, "");
@@ -164,7 +162,7 @@ TEST(YundriveInitTest, PrintsExactlyTheTwoSettingsLinesAndRefusesASecondInit) {
     // A folder that exists but is empty is fine; each drive gets its own key.
     const std::string empty = folder / "empty";
     ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
-    const auto third = ProgramRun::Run({"init", empty + "/"});
+    const auto third = YundriveProcess::Run({"init", empty + "/"});
     EXPECT_EQ(third.exitCode, 0) << third.err;
     EXPECT_NE(third.out, first.out);
 }
@@ -193,12 +191,12 @@ TEST(YundriveUsageTest, BadCommandLinesAndMissingDrivesFailWithAMessage) {
         std::string joined;
         for (const auto& word : c.arguments) joined += " " + word;
         SCOPED_TRACE(joined);
-        const auto run = ProgramRun::Run(c.arguments, "pw\n");
+        const auto run = YundriveProcess::Run(c.arguments, "pw\n");
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
         EXPECT_EQ(run.out, "");
     }
-    const auto help = ProgramRun::Run({"--help"});
+    const auto help = YundriveProcess::Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Contains(help.out, "yundrive adduser DIR USER"));
 }
@@ -206,8 +204,8 @@ TEST(YundriveUsageTest, BadCommandLinesAndMissingDrivesFailWithAMessage) {
 TEST(YundriveAddUserTest, RefusesDuplicatesBadNamesAndMissingPasswords) {
     TempFolder folder;
     const std::string data = folder / "data";
-    ASSERT_EQ(ProgramRun::Run({"init", data}).exitCode, 0);
-    EXPECT_EQ(ProgramRun::Run({"adduser", data, "carol"}, "pw\n").exitCode, 0);
+    ASSERT_EQ(YundriveProcess::Run({"init", data}).exitCode, 0);
+    EXPECT_EQ(YundriveProcess::Run({"adduser", data, "carol"}, "pw\n").exitCode, 0);
     struct Case {
         std::vector<std::string> arguments;
         std::string input;
@@ -224,7 +222,7 @@ TEST(YundriveAddUserTest, RefusesDuplicatesBadNamesAndMissingPasswords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[2]);
-        const auto run = ProgramRun::Run(c.arguments, c.input);
+        const auto run = YundriveProcess::Run(c.arguments, c.input);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
     }
@@ -260,7 +258,7 @@ TEST_F(YundriveServeTest, LoginGivesATokenForTheRightPasswordOnly) {
 
 TEST_F(YundriveServeTest, LongAndNonAsciiPasswordsTravelInSeveralBlocks) {
     const std::string longPassword = std::string(150, 'x') + "末尾";  // 156 bytes: two blocks
-    ASSERT_EQ(ProgramRun::Run({"adduser", Data(), "erin"}, longPassword + "\n").exitCode, 0);
+    ASSERT_EQ(YundriveProcess::Run({"adduser", Data(), "erin"}, longPassword + "\n").exitCode, 0);
     const std::string header = ClientCrypter(modulus_, exponent_).EncryptPassword(longPassword);
     EXPECT_EQ(header.size(), 344u);
     const auto answer = Login(server_->Port(), "erin", header);
@@ -293,7 +291,7 @@ TEST_F(YundriveServeTest, MalformedPasswordHeadersAre400AndUndecryptableOnesLook
         {"block from another key",
          [] {
              TempFolder other;
-             const auto init = ProgramRun::Run({"init", other / "d"});
+             const auto init = YundriveProcess::Run({"init", other / "d"});
              std::string modulus, exponent;
              ClientCrypter::ParseSettings(init.out, modulus, exponent);
              return ClientCrypter(modulus, exponent).EncryptPassword(kAlicePassword);
@@ -393,7 +391,7 @@ TEST_F(YundriveServeTest, ConcurrentLoginsAndRecordReadsAllSucceed) {
 }
 
 TEST_F(YundriveServeTest, UserAddedWhileServingCanLogIn) {
-    const auto add = ProgramRun::Run({"adduser", Data(), "frank"}, "frank-pw\n");
+    const auto add = YundriveProcess::Run({"adduser", Data(), "frank"}, "frank-pw\n");
     ASSERT_EQ(add.exitCode, 0) << add.err;
     const auto answer = LoginWith(server_->Port(), "frank", "frank-pw");
     ASSERT_TRUE(answer);
@@ -439,7 +437,7 @@ TEST_F(YundriveServeTest, NeitherDatabaseNorLogHoldsPasswordsOrTokens) {
 }
 
 TEST_F(YundriveServeTest, TokenIsRefusedOnceItsLifetimeIsOver) {
-    ServerProcess shortLived(Data(), *folder_ / "short.log", {"--token-lifetime", "1"});
+    YundriveProcess shortLived(Data(), *folder_ / "short.log", {"--token-lifetime", "1"});
     const std::string token = TokenFor(shortLived.Port(), "bob", kBobPassword);
     ASSERT_FALSE(token.empty());
     // The token lives one second; wait (bounded) until it is refused.
@@ -463,14 +461,14 @@ TEST_F(YundriveServeTest, TokenIsRefusedOnceItsLifetimeIsOver) {
 TEST(YundriveStopTest, SigintAndSigtermStopTheServerCleanly) {
     TempFolder folder;
     const std::string data = folder / "data";
-    ASSERT_EQ(ProgramRun::Run({"init", data}).exitCode, 0);
+    ASSERT_EQ(YundriveProcess::Run({"init", data}).exitCode, 0);
     {
-        ServerProcess server(data, folder / "a.log");
+        YundriveProcess server(data, folder / "a.log");
         EXPECT_EQ(server.Stop(), 0);
         EXPECT_TRUE(Contains(test::ReadFileBytes(folder / "a.log"), "stopped"));
     }
     {
-        ServerProcess server(data, folder / "b.log");
+        YundriveProcess server(data, folder / "b.log");
         // A request first, so the worker threads exist when the signal comes.
         const auto answer = ClientFor(server.Port())->Get(kUserPath);
         ASSERT_TRUE(answer);

@@ -34,11 +34,14 @@ std::string DetectorText(const DetectorResult& d) {
     std::string out = "{\"found\": " + std::string(d.found ? "true" : "false") +
                       ", \"ms\": " + Number(d.milliseconds, "%.2f");
     if (!d.error.empty()) out += ", \"error\": " + JsonString(d.error);
+    // The detector's own list is always named when it ran to an answer, so readers find
+    // "circles": [] rather than guessing what an absent key means.
+    const bool answered = d.found;
     if (d.angle) out += ", \"angle\": " + Number(*d.angle);
-    if (!d.rects.empty() || (d.found && d.circles.empty() && d.lines.empty() && d.points.empty() && !d.angle))
+    if (!d.rects.empty() || (answered && d.shape == FindingShape::Regions))
         out += ", \"regions\": " + Array(d.rects, RectText);
     if (!d.subRects.empty()) out += ", \"cells\": " + Array(d.subRects, RectText);
-    if (!d.circles.empty())
+    if (!d.circles.empty() || (answered && d.shape == FindingShape::Circles))
         out += ", \"circles\": " + Array(d.circles, [](const cv::Vec3f& c) {
                    return "[" + Number(c[0], "%.1f") + ", " + Number(c[1], "%.1f") + ", " +
                           Number(c[2], "%.1f") + "]";
@@ -53,7 +56,7 @@ std::string DetectorText(const DetectorResult& d) {
                           std::to_string(l[2]) + ", " + std::to_string(l[3]) + "]";
                });
     }
-    if (!d.points.empty())
+    if (!d.points.empty() || (answered && d.shape == FindingShape::Corners))
         out += ", \"corners\": " + Array(d.points, [](const cv::Point2f& p) {
                    return "[" + Number(p.x, "%.1f") + ", " + Number(p.y, "%.1f") + "]";
                });

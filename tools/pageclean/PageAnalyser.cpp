@@ -9,6 +9,7 @@ namespace pageclean {
 DetectorResult RunDetector(const PageDetector& detector, const cv::Mat& page) {
     DetectorResult result;
     result.name = detector.Name();
+    result.shape = detector.Shape();
     const auto start = std::chrono::steady_clock::now();
     try {
         result.found = detector.Run(page, result);

@@ -24,6 +24,8 @@ public:
     virtual std::string Label() const = 0;
     // Drawing colour, blue-green-red.
     virtual cv::Scalar Colour() const = 0;
+    // Kind of finding reported.
+    virtual FindingShape Shape() const { return FindingShape::Regions; }
 
     // Runs the algorithm on an 8-bit page of one or three channels and fills the findings.
     // Returns the algorithm's own answer; errors raised inside are left to the caller.

@@ -16,6 +16,7 @@ public:
     std::string Name() const override { return "skew"; }
     std::string Label() const override { return "skew angle"; }
     cv::Scalar Colour() const override { return {60, 60, 60}; }
+    FindingShape Shape() const override { return FindingShape::Angle; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
         cv::Mat image = PrivateCopy(page);
         CImageAlgorithmDeskew deskew;
@@ -72,6 +73,7 @@ public:
     std::string Name() const override { return "holes"; }
     std::string Label() const override { return "punch hole"; }
     cv::Scalar Colour() const override { return {230, 80, 0}; }
+    FindingShape Shape() const override { return FindingShape::Circles; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
         cv::Mat image = PrivateCopy(page);
         CImageAlgorithmRemovePinhole holes;
@@ -86,6 +88,7 @@ public:
     std::string Name() const override { return "outline"; }
     std::string Label() const override { return "page outline"; }
     cv::Scalar Colour() const override { return {0, 170, 0}; }
+    FindingShape Shape() const override { return FindingShape::Corners; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
         cv::Mat image = PrivateCopy(page);
         CImageAlgorithmFindOuterContour outline;
@@ -100,6 +103,7 @@ public:
     std::string Name() const override { return "cutline"; }
     std::string Label() const override { return "cut line"; }
     cv::Scalar Colour() const override { return {200, 170, 0}; }
+    FindingShape Shape() const override { return FindingShape::Line; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
         cv::Mat image = PrivateCopy(page);
         CImageAlgorithmFindAutoCutLine cut;

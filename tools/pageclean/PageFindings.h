@@ -11,8 +11,12 @@
 
 namespace pageclean {
 
+// What a detector reports, which names its list in the JSON record even when the list is empty.
+enum class FindingShape { Angle, Regions, Circles, Line, Corners };
+
 // One detector's answer on one page.
 struct DetectorResult {
+    FindingShape shape = FindingShape::Regions;
     std::string name;    // stable key of the detector ("skew", "borders", ...)
     bool found = false;  // the algorithm answered true
     std::string error;   // non-empty when the algorithm raised an error

@@ -15,7 +15,18 @@ set(REQUIRED_SYMBOLS
     "CVornelYunService::SetResponseCode"
     "YunResultMsg::DeSerilize"
     "VornelYunUserAccountService::GetAccountInfo"
-    "YunAccountInfo::YunAccountInfo")
+    "YunAccountInfo::YunAccountInfo"
+    "VornelYunFileService::GetFileInfoTree"
+    "VornelYunFileService::EnsureYunDirExist"
+    "ReleaseTreeInfo"
+    "FileNodeInfo::FileNodeInfo"
+    "UploadYunFileTransfer::Transfer"
+    "DownloadYunFileTransfer::Transfer"
+    "CVornelYunFileTransfer::progress_fun"
+    "CVornelYunFileTransfer::EscapeUrl"
+    "MemoryStream::string"
+    "IFileStream::Size"
+    "OFileStream::GetOTrait")
 set(FORBIDDEN_SYMBOLS
     "vornelyun::"
     "platform::"

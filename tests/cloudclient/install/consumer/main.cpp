@@ -27,6 +27,25 @@ int main() {
     if (message.DeSerilize(L"{\"result\": true, \"httpStatus\": 200, \"context\": \"ok\"}") != 0) return 7;
     if (message.result != 1 || message.httpStatus != 200 || message.context != L"ok") return 8;
 
+    VornelYunFileService files(L"http://127.0.0.1:9", L"docs/");
+    os.InitYunService(files);
+    FileNodeInfo node;
+    if (files.GetFileInfoByPath(L"relative", node) != 705) return 9;
+    if (files.GetFileInfo(L"-1", node) != 1 || files.GetLastResponseCode() != 706) return 10;
+    TreeInfo* tree = nullptr;
+    if (files.GetFileInfoTree(L"-1", &tree, false) != 1 || tree != nullptr) return 11;
+    ReleaseTreeInfo(tree);
+
+    MemoryStream memory;
+    memory.write("abc", 3);
+    UploadYunFileTransfer upload(files);
+    upload.Init(&memory, L"-1", L"a.txt", 0, false);
+    if (upload.Transfer() != 706 || upload.GetLastResponseCode() != 706) return 12;  // capacity check failed
+    DownloadYunFileTransfer download(files);
+    download.Init(&memory, L"http://127.0.0.1:9/x", 5);
+    if (download.Transfer() != 1) return 13;
+    if (CVornelYunFileTransfer::EscapeStr(L"a b") != L"a%20b") return 14;
+
     EnableVornelYunNetworkProxy(L"", L"");
     DisableVornelYunNetworkProxy();
     SetNetBreakHandlerFun_yun(nullptr, nullptr);

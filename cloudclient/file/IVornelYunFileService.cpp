@@ -1,0 +1,3 @@
+#include "file/IVornelYunFileService.h"
+
+IVornelYunFileService::~IVornelYunFileService() = default;

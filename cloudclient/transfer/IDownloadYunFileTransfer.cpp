@@ -1,0 +1,3 @@
+#include "transfer/IDownloadYunFileTransfer.h"
+
+IDownloadYunFileTransfer::~IDownloadYunFileTransfer() = default;

@@ -1,0 +1,3 @@
+#include "transfer/IUploadYunFileTransfer.h"
+
+IUploadYunFileTransfer::~IUploadYunFileTransfer() = default;

@@ -1,0 +1,3 @@
+#include "transfer/IVornelYunFileTransfer.h"
+
+IVornelYunFileTransfer::~IVornelYunFileTransfer() = default;

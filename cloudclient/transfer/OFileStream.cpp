@@ -1,0 +1,29 @@
+#include "transfer/OFileStream.h"
+
+#include "internal/CYunFileSize.h"
+#include "platform/FileOpen.h"
+#include "platform/TextCodec.h"
+
+OFileStream::OFileStream(const std::wstring& path, const std::wstring& mode)
+    : file_(platform::OpenFile(path, platform::WideToAnsi(mode).c_str())),
+      name_(platform::AnsiToWide(platform::WideToAnsi(path))) {}
+
+OFileStream::~OFileStream() {
+    if (file_) std::fclose(file_);
+}
+
+std::size_t OFileStream::write(const char* data, std::size_t length) {
+    if (!file_ || !data || length == 0) return 0;
+    return std::fwrite(data, 1, length, file_);
+}
+
+YunWriteTrait OFileStream::GetOTrait() {
+    return [this](char* data, std::size_t size, std::size_t count) { return write(data, size * count); };
+}
+
+std::int32_t OFileStream::Size() {
+    if (file_) std::fflush(file_);
+    return vornelyun::CYunFileSize::Of(file_);
+}
+
+const wchar_t* OFileStream::Name() const { return name_.c_str(); }

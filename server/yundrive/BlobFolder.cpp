@@ -1,0 +1,102 @@
+#include "BlobFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+#include "Codec.h"
+#include "SecureRandom.h"
+
+namespace yundrive {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Random bytes in the name of an incoming file.
+constexpr size_t kIncomingNameBytes = 16;
+constexpr char kIncomingSuffix[] = ".part";
+/// Characters of an id that name its sub-folder.
+constexpr size_t kShardChars = 2;
+
+void MakePrivateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+    }
+}
+
+std::runtime_error Failure(const std::string& what, const std::string& path) {
+    return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+}
+
+/// Makes a rename or link inside `folder` durable.
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string ShardOf(const std::string& id) { return id.substr(0, std::min(kShardChars, id.size())); }
+
+}  // namespace
+
+BlobFolder::BlobFolder(const std::string& dataDirectory)
+    : root_(dataDirectory + "/" + kFolderName), incoming_(root_ + "/" + kIncomingName) {
+    MakePrivateFolder(root_);
+    MakePrivateFolder(incoming_);
+}
+
+std::string BlobFolder::PathOf(const std::string& id) const { return root_ + "/" + ShardOf(id) + "/" + id; }
+
+int BlobFolder::CreateIncoming(std::string& path) const {
+    path = incoming_ + "/" + Codec::ToHex(SecureRandom::Bytes(kIncomingNameBytes)) + kIncomingSuffix;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw Failure("cannot create", path);
+    return fd;
+}
+
+void BlobFolder::Place(const std::string& incomingPath, const std::string& id) const {
+    const std::string shard = root_ + "/" + ShardOf(id);
+    MakePrivateFolder(shard);
+    if (::rename(incomingPath.c_str(), PathOf(id).c_str()) != 0) throw Failure("cannot move", incomingPath);
+    SyncFolder(shard);
+}
+
+void BlobFolder::Share(const std::string& fromId, const std::string& toId) const {
+    const std::string shard = root_ + "/" + ShardOf(toId);
+    MakePrivateFolder(shard);
+    if (::link(PathOf(fromId).c_str(), PathOf(toId).c_str()) != 0)
+        throw Failure("cannot link", PathOf(fromId));
+    SyncFolder(shard);
+}
+
+void BlobFolder::Remove(const std::string& id) const { ::unlink(PathOf(id).c_str()); }
+
+int BlobFolder::Sweep(const std::function<bool(const std::string& id)>& isStoredFile,
+                      int64_t minimumAgeSeconds) const {
+    const int64_t oldest = static_cast<int64_t>(::time(nullptr)) - minimumAgeSeconds;
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(root_, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        // The status-change time: a new link to old content is as young as the link.
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) != 0 || static_cast<int64_t>(info.st_ctime) > oldest)
+            continue;
+        const std::string name = entry.path().filename().string();
+        const bool incoming = entry.path().parent_path() == fs::path(incoming_);
+        if (incoming || !isStoredFile(name)) {
+            if (fs::remove(entry.path(), ec)) ++removed;
+        }
+    }
+    return removed;
+}
+
+}  // namespace yundrive

@@ -1,0 +1,291 @@
+#include "HttpSession.h"
+#include "HttpStatus.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/http/file_body.hpp>
+#include <exception>
+
+#include "JsonAnswer.h"
+
+namespace yundrive {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+
+namespace {
+
+/// Bytes of a request body read per step into a sink.
+constexpr size_t kBodyChunkBytes = 256 * 1024;
+/// Room in the read buffer beyond the header limit, for the start of a body read with the head.
+constexpr size_t kReadBufferSlack = 8 * 1024;
+/// After an answer that ends the connection, how long and how much of the peer's remaining
+/// request is read and dropped before closing.
+constexpr std::chrono::seconds kLingerTime{2};
+constexpr size_t kLingerBytes = 4 * 1024 * 1024;
+constexpr size_t kLingerChunkBytes = 16 * 1024;
+
+/// True for a byte that may not appear in a header line (control characters but tab, DEL).
+bool IsForbiddenHeaderByte(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
+
+bool HasForbiddenByte(beast::string_view text) {
+    for (char c : text) {
+        if (IsForbiddenHeaderByte(static_cast<unsigned char>(c))) return true;
+    }
+    return false;
+}
+
+RouteAnswer DispatchSafely(const HttpRouter& router, HttpRequest& request) {
+    try {
+        return router.Dispatch(request);
+    } catch (const std::exception&) {
+        return {HttpResponse::Text(HttpStatus::kServerError, "internal server error"), nullptr};
+    }
+}
+
+HttpResponse FinishSafely(RequestBodySink& sink) {
+    try {
+        return sink.Finish();
+    } catch (const std::exception&) {
+        return HttpResponse::Text(HttpStatus::kServerError, "internal server error");
+    }
+}
+
+}  // namespace
+
+template <class Body>
+struct HttpSession::Outgoing {
+    http::response<Body> message;
+    std::optional<http::response_serializer<Body>> serializer;
+};
+
+HttpSession::HttpSession(net::ip::tcp::socket&& socket, std::shared_ptr<Context> context)
+    : context_(std::move(context)),
+      stream_(std::move(socket)),
+      buffer_(context_->limits.headerBytes + kReadBufferSlack) {
+    ++context_->connections;
+    beast::error_code ec;
+    const auto endpoint = stream_.socket().remote_endpoint(ec);
+    if (!ec) peer_ = endpoint.address().to_string();
+}
+
+HttpSession::~HttpSession() { --context_->connections; }
+
+void HttpSession::Start() { ReadHeader(); }
+
+void HttpSession::ReadHeader() {
+    head_.emplace();
+    head_->header_limit(static_cast<std::uint32_t>(context_->limits.headerBytes));
+    body_.reset();
+    sink_.reset();
+    request_ = HttpRequest();
+    request_.peer = peer_;
+    // One deadline for the whole head: a peer that sends it a byte at a time is closed when it
+    // runs out, however often it sends.
+    stream_.expires_after(context_->limits.headerTime);
+    http::async_read_header(
+        stream_, buffer_, *head_,
+        [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+}
+
+void HttpSession::OnHeader(beast::error_code ec) {
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+        Send(JsonAnswer::Failure(HttpStatus::kHeaderTooLarge, "request header block too large"), true);
+        return;
+    }
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
+        ec == net::error::operation_aborted || ec == net::error::connection_reset) {
+        Close();
+        return;
+    }
+    if (ec || !TakeHead()) {
+        Send(JsonAnswer::Failure(HttpStatus::kBadRequest, "malformed request"), true);
+        return;
+    }
+    keepAlive_ = head_->keep_alive();
+    auto self = shared_from_this();
+    net::post(context_->workers, [self] {
+        auto answer = std::make_shared<RouteAnswer>(DispatchSafely(self->context_->router, self->request_));
+        net::post(self->stream_.get_executor(), [self, answer] { self->OnRouted(std::move(*answer)); });
+    });
+}
+
+bool HttpSession::TakeHead() {
+    const auto& message = head_->get();
+    request_.method = std::string(message.method_string());
+    request_.target = std::string(message.target());
+    if (request_.target.empty() || request_.target.front() != '/' || HasForbiddenByte(message.target()))
+        return false;
+    request_.path = request_.target.substr(0, request_.target.find('?'));
+    for (const auto& field : message) {
+        if (HasForbiddenByte(field.name_string()) || HasForbiddenByte(field.value())) return false;
+        request_.headers.push_back({std::string(field.name_string()), std::string(field.value())});
+    }
+    const auto length = head_->content_length();
+    if (length) request_.contentLength = *length;
+    request_.hasBody = head_->chunked() || (length && *length > 0);
+    return true;
+}
+
+void HttpSession::OnRouted(RouteAnswer answer) {
+    if (!answer.sink) {
+        // A body that nobody reads cannot stay in the stream before the next request.
+        Send(std::move(answer.response), !keepAlive_ || request_.hasBody);
+        return;
+    }
+    sink_ = std::move(answer.sink);
+    body_.emplace(std::move(*head_));
+    head_.reset();
+    body_->body_limit(boost::none);
+    chunk_.resize(kBodyChunkBytes);
+    if (!request_.hasBody) {
+        FinishBody();
+    } else if (beast::iequals(request_.Header("Expect"), "100-continue")) {
+        SendContinue();
+    } else {
+        ReadBody();
+    }
+}
+
+void HttpSession::SendContinue() {
+    auto message = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+    stream_.expires_after(context_->limits.idleTime);
+    http::async_write(stream_, *message, [self = shared_from_this(), message](beast::error_code ec, size_t) {
+        if (ec) {
+            self->Close();
+            return;
+        }
+        self->ReadBody();
+    });
+}
+
+void HttpSession::ReadBody() {
+    auto& body = body_->get().body();
+    body.data = chunk_.data();
+    body.size = chunk_.size();
+    stream_.expires_after(context_->limits.idleTime);
+    http::async_read_some(stream_, buffer_, *body_,
+                          [self = shared_from_this()](beast::error_code ec, size_t) { self->OnBody(ec); });
+}
+
+void HttpSession::OnBody(beast::error_code ec) {
+    if (ec == http::error::need_buffer) ec = {};
+    if (ec) {
+        // The body did not arrive whole: the sink is dropped, which discards what it received.
+        sink_.reset();
+        Close();
+        return;
+    }
+    const size_t received = chunk_.size() - body_->get().body().size;
+    if (received > 0) {
+        auto refusal = sink_->Write(chunk_.data(), received);
+        if (refusal) {
+            sink_.reset();
+            Send(std::move(*refusal), true);
+            return;
+        }
+    }
+    if (!body_->is_done()) {
+        ReadBody();
+        return;
+    }
+    FinishBody();
+}
+
+void HttpSession::FinishBody() {
+    chunk_.clear();
+    chunk_.shrink_to_fit();
+    auto self = shared_from_this();
+    net::post(context_->workers, [self] {
+        auto response = std::make_shared<HttpResponse>(FinishSafely(*self->sink_));
+        net::post(self->stream_.get_executor(), [self, response] {
+            self->sink_.reset();
+            self->Send(std::move(*response), !self->keepAlive_);
+        });
+    });
+}
+
+void HttpSession::Send(HttpResponse response, bool close) {
+    closeAfterAnswer_ = close;
+    answeredStatus_ = response.status;
+    const auto fill = [&](auto& message) {
+        message.version(11);
+        message.result(static_cast<unsigned>(response.status));
+        for (const auto& header : response.headers) message.insert(header.name, header.value);
+        message.keep_alive(!close);
+    };
+    if (!response.bodyFile.empty()) {
+        auto outgoing = std::make_shared<Outgoing<http::file_body>>();
+        beast::error_code ec;
+        outgoing->message.body().open(response.bodyFile.c_str(), beast::file_mode::scan, ec);
+        if (!ec) {
+            fill(outgoing->message);
+            outgoing->message.prepare_payload();
+            outgoing->serializer.emplace(outgoing->message);
+            WriteSome(outgoing);
+            return;
+        }
+        response = HttpResponse::Text(HttpStatus::kServerError, "the file cannot be read");
+        answeredStatus_ = response.status;
+    }
+    auto outgoing = std::make_shared<Outgoing<http::string_body>>();
+    fill(outgoing->message);
+    outgoing->message.body() = std::move(response.body);
+    outgoing->message.prepare_payload();
+    outgoing->serializer.emplace(outgoing->message);
+    WriteSome(outgoing);
+}
+
+template <class Body>
+void HttpSession::WriteSome(std::shared_ptr<Outgoing<Body>> outgoing) {
+    // The limit is on each step, not the whole answer: a large download to a slow but steady
+    // peer may take as long as it needs.
+    stream_.expires_after(context_->limits.idleTime);
+    http::async_write_some(stream_, *outgoing->serializer,
+                           [self = shared_from_this(), outgoing](beast::error_code ec, size_t) {
+                               if (ec) {
+                                   self->Close();
+                                   return;
+                               }
+                               if (!outgoing->serializer->is_done()) {
+                                   self->WriteSome(outgoing);
+                                   return;
+                               }
+                               self->AfterAnswer();
+                           });
+}
+
+void HttpSession::AfterAnswer() {
+    context_->log.Write(request_, answeredStatus_);
+    if (closeAfterAnswer_) {
+        beast::error_code ec;
+        stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
+        chunk_.assign(kLingerChunkBytes, 0);
+        lingerLeft_ = kLingerBytes;
+        stream_.expires_after(kLingerTime);
+        Linger();
+        return;
+    }
+    ReadHeader();
+}
+
+void HttpSession::Linger() {
+    // Closing with unread bytes in the socket would reset the connection and could destroy the
+    // answer before the peer reads it: take (and drop) what the peer still sends, for a while.
+    stream_.async_read_some(net::buffer(chunk_),
+                            [self = shared_from_this()](beast::error_code ec, size_t got) {
+                                if (ec || got >= self->lingerLeft_) {
+                                    self->Close();
+                                    return;
+                                }
+                                self->lingerLeft_ -= got;
+                                self->Linger();
+                            });
+}
+
+void HttpSession::Close() {
+    beast::error_code ec;
+    stream_.socket().close(ec);
+}
+
+}  // namespace yundrive

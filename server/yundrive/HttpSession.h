@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "HttpLimits.h"
+#include "HttpRouter.h"
+#include "RequestLog.h"
+
+namespace yundrive {
+
+/// One accepted connection of HttpServer: reads request heads within the limits, hands them to
+/// the router on the worker pool, streams request bodies into sinks and answers, for as many
+/// requests as the connection keeps alive. Lives as long as an operation of it is pending.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    /// What all sessions of a server share.
+    struct Context {
+        Context(const HttpRouter& router, RequestLog& log, const HttpLimits& limits,
+                boost::asio::thread_pool& workers)
+            : router(router), log(log), limits(limits), workers(workers) {}
+        const HttpRouter& router;
+        RequestLog& log;
+        HttpLimits limits;
+        boost::asio::thread_pool& workers;
+        std::atomic<size_t> connections{0};
+    };
+
+    HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<Context> context);
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    /// Starts reading the first request.
+    void Start();
+
+private:
+    template <class Body>
+    struct Outgoing;
+
+    void ReadHeader();
+    void OnHeader(boost::beast::error_code ec);
+    bool TakeHead();
+    void OnRouted(RouteAnswer answer);
+    void SendContinue();
+    void ReadBody();
+    void OnBody(boost::beast::error_code ec);
+    void FinishBody();
+    void Send(HttpResponse response, bool close);
+    template <class Body>
+    void WriteSome(std::shared_ptr<Outgoing<Body>> outgoing);
+    void AfterAnswer();
+    void Linger();
+    void Close();
+
+    std::shared_ptr<Context> context_;
+    boost::beast::tcp_stream stream_;
+    boost::beast::flat_buffer buffer_;
+    std::string peer_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> head_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::buffer_body>> body_;
+    HttpRequest request_;
+    std::unique_ptr<RequestBodySink> sink_;
+    std::vector<char> chunk_;
+    bool keepAlive_ = false;
+    bool closeAfterAnswer_ = false;
+    int answeredStatus_ = 0;
+    size_t lingerLeft_ = 0;
+};
+
+}  // namespace yundrive

@@ -1,0 +1,305 @@
+#include "StorageService.h"
+#include "HttpStatus.h"
+
+#include <algorithm>
+
+#include "ItemJson.h"
+#include "ItemName.h"
+#include "ItemStore.h"
+#include "JsonAnswer.h"
+#include "PercentCoding.h"
+#include "UnixTime.h"
+#include "UploadSink.h"
+
+namespace yundrive {
+
+namespace {
+
+constexpr char kTypeHeader[] = "x-openapi-type";
+constexpr char kNameHeader[] = "x-openapi-name";
+constexpr char kSizeHeader[] = "x-openapi-size";
+constexpr char kLockHeader[] = "x-openapi-islock";
+constexpr char kForceHeader[] = "x-openapi-force";
+constexpr char kPathHeader[] = "x-openapi-path";
+/// Longest decimal size accepted (fits a signed 64-bit number).
+constexpr size_t kMaxSizeDigits = 18;
+
+StorageError BadRequest(const std::string& message) { return StorageError(HttpStatus::kBadRequest, message); }
+
+/// The item kind of the x-openapi-type header: "file" or "folder".
+std::string KindOf(const HttpRequest& request) {
+    const std::string kind = request.Header(kTypeHeader);
+    if (kind != StorageItem::kFile && kind != StorageItem::kFolder) {
+        throw BadRequest("x-openapi-type must be file or folder");
+    }
+    return kind;
+}
+
+/// x-openapi-force: "true" or "false"; absent means false.
+bool ForceOf(const HttpRequest& request) {
+    if (request.HeaderCount(kForceHeader) == 0) return false;
+    const std::string force = request.Header(kForceHeader);
+    if (force == "true") return true;
+    if (force == "false") return false;
+    throw BadRequest("x-openapi-force must be true or false");
+}
+
+/// x-openapi-islock: "n" (or absent) or "p".
+std::string LockOf(const HttpRequest& request) {
+    if (request.HeaderCount(kLockHeader) == 0) return "n";
+    const std::string lock = request.Header(kLockHeader);
+    if (lock != "n" && lock != "p") throw BadRequest("x-openapi-islock must be n or p");
+    return lock;
+}
+
+/// The decoded and checked name of the x-openapi-name header.
+std::string NameOf(const HttpRequest& request) {
+    if (request.HeaderCount(kNameHeader) != 1) throw BadRequest("one x-openapi-name header is needed");
+    const auto name = PercentCoding::Decode(request.Header(kNameHeader));
+    if (!name) throw BadRequest("x-openapi-name is not percent-encoded text");
+    const std::string problem = ItemName::Problem(*name);
+    if (!problem.empty()) throw BadRequest(problem);
+    return *name;
+}
+
+int64_t SizeOf(const std::string& text) {
+    if (text.empty() || text.size() > kMaxSizeDigits ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        throw BadRequest("x-openapi-size must be a whole number of bytes");
+    }
+    return std::stoll(text);
+}
+
+/// True for a Host header value that can start a URL as it is (name or address, optional port).
+bool IsPlainHost(const std::string& host) {
+    return !host.empty() && host.size() <= 255 &&
+           host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") ==
+               std::string::npos;
+}
+
+HttpResponse Failure(const StorageError& error) { return JsonAnswer::Failure(error.Status(), error.what()); }
+
+}  // namespace
+
+struct StorageService::Call {
+    HttpRequest& request;
+    UserRecord user;
+    /// The decoded path segments after the service prefix ("get", "<id>").
+    std::vector<std::string> segments;
+    ItemJson::UrlOf urlOf;
+};
+
+StorageService::StorageService(DriveDatabase& database, BlobFolder& blobs, Authenticator& authenticator,
+                               const Settings& settings)
+    : database_(database),
+      blobs_(blobs),
+      authenticator_(authenticator),
+      settings_(settings),
+      signer_(settings.urlLifetime),
+      writer_(database, blobs, ledger_) {}
+
+void StorageService::Register(HttpRouter& router) {
+    router.AddPrefix("GET", kServicePrefix, [this](HttpRequest& request) { return Read(request); });
+    router.AddStreaming("PUT", kServicePrefix, [this](HttpRequest& request) { return Put(request); });
+    router.AddPrefix("DELETE", kServicePrefix, [this](HttpRequest& request) { return Delete(request); });
+    router.AddPrefix("GET", DownloadSigner::kPathPrefix,
+                     [this](HttpRequest& request) { return Download(request); });
+}
+
+void StorageService::SetListenAddress(const std::string& host, int port) {
+    const bool v6 = host.find(':') != std::string::npos;
+    listenBase_ = "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+std::string StorageService::BaseUrl(const HttpRequest& request) const {
+    if (!settings_.publicUrl.empty()) return settings_.publicUrl;
+    const std::string host = request.Header("Host");
+    if (request.HeaderCount("Host") == 1 && IsPlainHost(host)) return "http://" + host;
+    return listenBase_;
+}
+
+std::optional<StorageService::Call> StorageService::Begin(HttpRequest& request, HttpResponse& refusal) {
+    const auto user = authenticator_.Authenticate(request);
+    if (!user) {
+        refusal = JsonAnswer::Failure(HttpStatus::kUnauthorized, "invalid or expired token")
+                      .With("WWW-Authenticate", "Bearer");
+        return std::nullopt;
+    }
+    request.user = user->username;
+    const auto segments = PercentCoding::DecodeSegments(request.path.substr(sizeof(kServicePrefix) - 1));
+    if (!segments) {
+        refusal =
+            JsonAnswer::Failure(HttpStatus::kBadRequest, "the request path is not percent-encoded text");
+        return std::nullopt;
+    }
+    const std::string base = BaseUrl(request);
+    const DownloadSigner& signer = signer_;
+    ItemJson::UrlOf urlOf = [base, &signer](const StorageItem& item) {
+        return base + signer.PathFor(item.id, UnixTime::Now());
+    };
+    return Call{request, *user, *segments, urlOf};
+}
+
+HttpResponse StorageService::Read(HttpRequest& request) {
+    HttpResponse refusal;
+    const auto call = Begin(request, refusal);
+    if (!call) return refusal;
+    try {
+        return ReadItem(*call);
+    } catch (const StorageError& error) {
+        return Failure(error);
+    }
+}
+
+HttpResponse StorageService::ReadItem(const Call& call) {
+    const auto& segments = call.segments;
+    const int64_t owner = call.user.id;
+    const std::string operation = segments.front();
+    auto guard = database_.Lock();
+    ItemStore items(database_);
+    if (segments.size() == 1 && operation == "getByPath") {
+        const auto path = PercentCoding::Decode(call.request.Header(kPathHeader));
+        if (call.request.HeaderCount(kPathHeader) != 1 || !path || path->empty() || path->front() != '/') {
+            throw BadRequest("x-openapi-path must be one escaped path that begins with /");
+        }
+        // The path was decoded whole already; its "/" now separate the names.
+        std::vector<std::string> names;
+        size_t start = 1;
+        while (start <= path->size()) {
+            const size_t end = std::min(path->find('/', start), path->size());
+            if (end > start) names.push_back(path->substr(start, end - start));
+            start = end + 1;
+        }
+        const auto item = items.Resolve(owner, names);
+        if (!item) throw StorageError(HttpStatus::kPathMissing, "the path does not exist");
+        return JsonAnswer::Ok(ItemJson::Node(*item, call.urlOf));
+    }
+    if (segments.size() == 1 && operation == "checkEnoughCapacity") {
+        KindOf(call.request);
+        const int64_t size = SizeOf(call.request.Header(kSizeHeader));
+        const auto capacity = items.CapacityOf(owner);
+        const int64_t free = ledger_.Free(owner, capacity.total, capacity.used);
+        if (size > free) {
+            throw StorageError(HttpStatus::kForbidden,
+                               "not enough capacity: " + std::to_string(free) + " bytes free");
+        }
+        return JsonAnswer::Success("enough capacity");
+    }
+    if (segments.size() != 2) throw StorageError(HttpStatus::kNotFound, "no such service");
+    const auto item = items.Find(owner, segments[1]);
+    if (!item) throw StorageError(HttpStatus::kNotFound, "no such item");
+    if (operation == "get") return JsonAnswer::Ok(ItemJson::Node(*item, call.urlOf));
+    if (operation == "getList") {
+        const auto children = item->IsFolder() ? items.Children(owner, item->id) : std::vector<StorageItem>();
+        return JsonAnswer::Ok(ItemJson::Listing(*item, children, call.urlOf));
+    }
+    if (operation == "getTree") {
+        const auto below = item->IsFolder() ? items.Descendants(owner, item->id) : std::vector<StorageItem>();
+        return JsonAnswer::Ok(ItemJson::Tree(*item, below, call.urlOf));
+    }
+    if (operation == "getLatelyFileChangeTime") {
+        return HttpResponse::Text(200, std::to_string(items.LatestChange(owner, item->id)));
+    }
+    throw StorageError(HttpStatus::kNotFound, "no such service");
+}
+
+RouteAnswer StorageService::Put(HttpRequest& request) {
+    HttpResponse refusal;
+    const auto call = Begin(request, refusal);
+    if (!call) return {refusal, nullptr};
+    const auto& segments = call->segments;
+    const int64_t owner = call->user.id;
+    try {
+        const std::string operation = segments.front();
+        if (operation == "create" && segments.size() == 2) {
+            if (KindOf(request) == StorageItem::kFile) return StartUpload(*call, segments[1]);
+            const StorageItem folder =
+                writer_.MakeFolder(owner, segments[1], NameOf(request), LockOf(request), ForceOf(request));
+            return {JsonAnswer::Ok(ItemJson::Node(folder, call->urlOf)), nullptr};
+        }
+        if (operation == "rename" && segments.size() == 2) {
+            const StorageItem item = writer_.Rename(owner, segments[1], KindOf(request), NameOf(request));
+            return {JsonAnswer::Ok(ItemJson::Node(item, call->urlOf)), nullptr};
+        }
+        if ((operation == "copy" || operation == "move") && segments.size() == 3) {
+            const StorageItem item = operation == "copy"
+                                         ? writer_.Copy(owner, segments[1], segments[2], ForceOf(request))
+                                         : writer_.Move(owner, segments[1], segments[2], ForceOf(request));
+            return {JsonAnswer::Ok(ItemJson::Node(item, call->urlOf)), nullptr};
+        }
+        return {JsonAnswer::Failure(HttpStatus::kNotFound, "no such service"), nullptr};
+    } catch (const StorageError& error) {
+        return {Failure(error), nullptr};
+    }
+}
+
+RouteAnswer StorageService::StartUpload(const Call& call, const std::string& parentId) {
+    const HttpRequest& request = call.request;
+    StorageWriter::Upload upload;
+    upload.owner = call.user.id;
+    upload.parentId = parentId;
+    upload.name = NameOf(request);
+    upload.force = ForceOf(request);
+    upload.isLock = LockOf(request);
+    if (!request.contentLength) {
+        return {JsonAnswer::Failure(HttpStatus::kLengthRequired, "an upload needs a Content-Length"),
+                nullptr};
+    }
+    upload.size = static_cast<int64_t>(*request.contentLength);
+    if (request.HeaderCount(kSizeHeader) > 0 && SizeOf(request.Header(kSizeHeader)) != upload.size) {
+        throw BadRequest("x-openapi-size differs from the Content-Length");
+    }
+    writer_.BeginUpload(upload);
+    std::string incomingPath;
+    int fd = -1;
+    try {
+        fd = blobs_.CreateIncoming(incomingPath);
+    } catch (...) {
+        ledger_.Release(upload.owner, upload.size);
+        throw;
+    }
+    auto commit = [this, upload, urlOf = call.urlOf](const std::string& path, const std::string& md5) {
+        return JsonAnswer::Ok(ItemJson::Node(writer_.CommitUpload(upload, path, md5), urlOf));
+    };
+    auto release = [this, upload] { ledger_.Release(upload.owner, upload.size); };
+    return {HttpResponse(), std::make_unique<UploadSink>(fd, incomingPath, upload.size, commit, release)};
+}
+
+HttpResponse StorageService::Delete(HttpRequest& request) {
+    HttpResponse refusal;
+    const auto call = Begin(request, refusal);
+    if (!call) return refusal;
+    try {
+        if (call->segments.size() != 2 || call->segments[0] != "delete") {
+            return JsonAnswer::Failure(HttpStatus::kNotFound, "no such service");
+        }
+        writer_.Delete(call->user.id, call->segments[1], KindOf(request), ForceOf(request));
+        return JsonAnswer::Success("deleted");
+    } catch (const StorageError& error) {
+        return Failure(error);
+    }
+}
+
+HttpResponse StorageService::Download(HttpRequest& request) {
+    const auto segments =
+        PercentCoding::DecodeSegments(request.path.substr(sizeof(DownloadSigner::kPathPrefix) - 1));
+    std::string tail;
+    for (size_t i = 0; segments && i < segments->size(); ++i) tail += (i ? "/" : "") + (*segments)[i];
+    const std::string id = segments ? signer_.Check(tail, UnixTime::Now()) : std::string();
+    if (id.empty())
+        return JsonAnswer::Failure(HttpStatus::kForbidden,
+                                   "the download address is not valid or has expired");
+    std::optional<StorageItem> item;
+    {
+        auto guard = database_.Lock();
+        item = ItemStore(database_).FindAnyOwner(id);
+    }
+    if (!item || item->IsFolder()) return JsonAnswer::Failure(HttpStatus::kNotFound, "no such file");
+    HttpResponse response;
+    response.bodyFile = blobs_.PathOf(id);
+    response.With("Content-Type", "application/octet-stream").With("Cache-Control", "private, no-store");
+    if (!item->md5.empty()) response.With("ETag", "\"" + item->md5 + "\"");
+    return response;
+}
+
+}  // namespace yundrive

@@ -1,0 +1,85 @@
+#include "UploadSink.h"
+#include "HttpStatus.h"
+
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "Codec.h"
+#include "JsonAnswer.h"
+#include "StorageItem.h"
+
+namespace yundrive {
+
+namespace {
+
+HttpResponse WriteFailure(int error) {
+    if (error == ENOSPC || error == EDQUOT)
+        return JsonAnswer::Failure(HttpStatus::kInsufficientStorage, "the server's disk is full");
+    return JsonAnswer::Failure(HttpStatus::kServerError, "the upload could not be stored");
+}
+
+}  // namespace
+
+UploadSink::UploadSink(int fd, std::string incomingPath, int64_t expectedBytes, Commit commit,
+                       std::function<void()> release)
+    : fd_(fd),
+      incomingPath_(std::move(incomingPath)),
+      expected_(expectedBytes),
+      commit_(std::move(commit)),
+      release_(std::move(release)),
+      md5_(EVP_MD_CTX_new()) {
+    if (!md5_ || EVP_DigestInit_ex(md5_, EVP_md5(), nullptr) != 1) {
+        EVP_MD_CTX_free(md5_);
+        md5_ = nullptr;
+    }
+}
+
+UploadSink::~UploadSink() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(incomingPath_.c_str());
+    EVP_MD_CTX_free(md5_);
+    if (release_) release_();
+}
+
+std::optional<HttpResponse> UploadSink::Write(const char* data, size_t size) {
+    if (!md5_) return JsonAnswer::Failure(HttpStatus::kServerError, "MD5 is not available");
+    if (static_cast<int64_t>(size) > expected_ - received_) {
+        return JsonAnswer::Failure(HttpStatus::kBadRequest, "the body is longer than declared");
+    }
+    EVP_DigestUpdate(md5_, data, size);
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd_, data + written, size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return WriteFailure(n < 0 ? errno : ENOSPC);
+        written += static_cast<size_t>(n);
+    }
+    received_ += static_cast<int64_t>(size);
+    return std::nullopt;
+}
+
+HttpResponse UploadSink::Finish() {
+    if (!md5_) return JsonAnswer::Failure(HttpStatus::kServerError, "MD5 is not available");
+    if (received_ != expected_)
+        return JsonAnswer::Failure(HttpStatus::kBadRequest, "the body is shorter than declared");
+    // Durable before it gets an item's name: a crash after the commit must not find it empty.
+    if (::fsync(fd_) != 0) return WriteFailure(errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) return WriteFailure(errno);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(md5_, digest, &length);
+    const std::string md5 = Codec::ToHex(std::string(reinterpret_cast<const char*>(digest), length));
+    try {
+        HttpResponse response = commit_(incomingPath_, md5);
+        committed_ = true;
+        return response;
+    } catch (const StorageError& error) {
+        return JsonAnswer::Failure(error.Status(), error.what());
+    }
+}
+
+}  // namespace yundrive

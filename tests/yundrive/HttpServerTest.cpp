@@ -1,0 +1,216 @@
+// The drive's HTTP layer against hostile peers: slow heads, oversized heads, control bytes in
+// header values, bursts of connections. Each case failed with the thread-per-connection server
+// that came before it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HttpServer.h"
+#include "RawConnection.h"
+
+namespace yundrive {
+namespace {
+
+using test::RawConnection;
+using namespace std::chrono_literals;
+
+/// A server on a free loopback port with one route, GET /echo, that answers the value of its
+/// "probe" header line; it runs on its own thread for the life of the fixture.
+class HttpServerTest : public ::testing::Test {
+protected:
+    void Start(const HttpLimits& limits) {
+        router_.Add("GET", "/echo", [](HttpRequest& request) {
+            return HttpResponse::Text(200, "probe=" + request.Header("probe"));
+        });
+        server_ = std::make_unique<HttpServer>(router_, log_, limits);
+        port_ = server_->Bind("127.0.0.1", 0);
+        thread_ = std::thread([this] { server_->Run(); });
+    }
+
+    void TearDown() override {
+        if (server_) server_->Stop();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    static std::string Get(const std::string& extraHeaderLines) {
+        return "GET /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaderLines + "\r\n";
+    }
+
+    std::ostringstream logText_;
+    RequestLog log_{logText_};
+    HttpRouter router_;
+    std::unique_ptr<HttpServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// The server before this one gave each connection one of eight threads, so eight peers sending
+// a head byte by byte kept every other client waiting indefinitely.
+TEST_F(HttpServerTest, SlowHeadsHoldNoThreadAndAreClosedWhenTheirTimeRunsOut) {
+    HttpLimits limits;
+    limits.ioThreads = 1;
+    limits.workerThreads = 1;
+    limits.headerTime = 1500ms;
+    Start(limits);
+
+    constexpr int kSlowPeers = 64;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < kSlowPeers; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(slow.back()->Connected());
+        ASSERT_TRUE(slow.back()->Send("GET /echo HTTP/1.1\r\nX-Slow: a"));
+    }
+    std::atomic<bool> dripping{true};
+    std::thread dripper([&] {
+        while (dripping) {
+            for (auto& connection : slow) connection->Send("a");
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+
+    RawConnection plain(port_);
+    ASSERT_TRUE(plain.Send(Get("probe: 1\r\n")));
+    const std::string answer = plain.ReadAnswer(5s);
+    EXPECT_EQ(RawConnection::StatusOf(answer), 200) << answer;
+
+    // Bytes keep coming, yet the whole head had to be there within its time.
+    EXPECT_TRUE(slow.front()->ClosedWithin(10s));
+    dripping = false;
+    dripper.join();
+}
+
+// Header lines were not limited in number: a flood of short lines grew the server by gigabytes.
+TEST_F(HttpServerTest, HeaderBlocksBeyondTheLimitAre431) {
+    HttpLimits limits;
+    limits.headerBytes = 64 * 1024;
+    Start(limits);
+
+    std::string manyLines;
+    while (manyLines.size() < 70 * 1024) manyLines += "X-Line: 0123456789\r\n";
+    struct Case {
+        const char* name;
+        std::string lines;
+        int status;
+    } cases[] = {
+        {"many short lines", manyLines, 431},
+        {"one long line", "X-Long: " + std::string(70 * 1024, 'v') + "\r\n", 431},
+        {"just under the limit", "X-Long: " + std::string(60 * 1024, 'v') + "\r\n", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(port_);
+        ASSERT_TRUE(connection.Connected());
+        connection.Send(Get(c.lines));
+        EXPECT_EQ(RawConnection::StatusOf(connection.ReadAnswer()), c.status);
+    }
+    // A flood that never ends its head is cut off instead of being buffered.
+    RawConnection endless(port_);
+    size_t sent = 0;
+    while (sent < (64u << 20) && endless.Send(manyLines)) sent += manyLines.size();
+    EXPECT_LT(sent, 64u << 20);
+}
+
+// A zero byte inside a header value cut the value short ("userName: alice\0x" logged in as alice).
+TEST_F(HttpServerTest, ControlBytesInHeaderLinesAre400) {
+    Start(HttpLimits());
+    struct Case {
+        const char* name;
+        std::string line;
+        int status;
+    } cases[] = {
+        {"zero byte in a value", std::string("probe: alice\0x\r\n", 16), 400},
+        {"zero byte at the end of a value", std::string("probe: alice\0\r\n", 15), 400},
+        {"other control byte", "probe: a\x01z\r\n", 400},
+        {"zero byte in a name", std::string("pro\0be: alice\r\n", 15), 400},
+        {"tab is allowed", "probe: a\tb\r\n", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(port_);
+        connection.Send(Get(c.line));
+        const std::string answer = connection.ReadAnswer();
+        EXPECT_EQ(RawConnection::StatusOf(answer), c.status) << answer;
+        EXPECT_EQ(answer.find("probe=alice"), std::string::npos);
+    }
+}
+
+TEST_F(HttpServerTest, KeepAliveServesSeveralRequestsAndUnknownRoutesAre404Or405) {
+    Start(HttpLimits());
+    RawConnection connection(port_);
+    connection.Send(Get("probe: one\r\n"));
+    const std::string first = connection.ReadAnswer();
+    EXPECT_NE(first.find("probe=one"), std::string::npos) << first;
+    connection.Send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(RawConnection::StatusOf(connection.ReadAnswer()), 404);
+    connection.Send("PUT /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+    const std::string wrongMethod = connection.ReadAnswer();
+    EXPECT_EQ(RawConnection::StatusOf(wrongMethod), 405);
+    EXPECT_NE(wrongMethod.find("Allow: GET"), std::string::npos);
+    // A body that no route reads ends the connection after the answer.
+    connection.Send("GET /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
+    EXPECT_EQ(RawConnection::StatusOf(connection.ReadAnswer()), 200);
+    EXPECT_TRUE(connection.ClosedWithin(5s));
+}
+
+/// Connects without blocking; the descriptor, or -1.
+int StartConnect(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    return fd;
+}
+
+// The listen queue held 5 connections: a burst of clients met refused or stalled connects.
+TEST(HttpServerBacklogTest, ABurstOfConnectionsWaitsInTheQueueUntilAccepted) {
+    std::ifstream somaxconn("/proc/sys/net/core/somaxconn");
+    int systemMaximum = 0;
+    if (somaxconn >> systemMaximum) {
+        EXPECT_EQ(HttpServer::ListenBacklog(), systemMaximum);
+    }
+
+    std::ostringstream logText;
+    RequestLog log(logText);
+    HttpRouter router;
+    HttpServer server(router, log);
+    const int port = server.Bind("127.0.0.1", 0);
+    // Not running: nothing is accepted, so every connection must find room in the queue.
+    constexpr int kBurst = 100;
+    ASSERT_LT(kBurst, HttpServer::ListenBacklog());
+    std::vector<pollfd> pending;
+    for (int i = 0; i < kBurst; ++i) pending.push_back({StartConnect(port), POLLOUT, 0});
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    int connected = 0;
+    while (connected < kBurst && std::chrono::steady_clock::now() < deadline) {
+        ::poll(pending.data(), pending.size(), 100);
+        connected = 0;
+        for (auto& entry : pending) {
+            int error = -1;
+            socklen_t size = sizeof(error);
+            if ((entry.revents & POLLOUT) &&
+                ::getsockopt(entry.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+                ++connected;
+            }
+        }
+    }
+    EXPECT_EQ(connected, kBurst);
+    for (auto& entry : pending) ::close(entry.fd);
+}
+
+}  // namespace
+}  // namespace yundrive

@@ -8,4 +8,9 @@ namespace algorithm {
 // checks this first and answers with its neutral result.
 bool IsEmptyImage(const cv::Mat& image);
 
+// Whether every sample of an 8-bit one-channel image is 0 or 255: the answer of
+// CImageAlgorithmCommon::IsBinaryImage for such an image, found in one pass that stops at the
+// first other sample (at once on a grey scan). False for an empty image or another type.
+bool HasOnlyBlackAndWhite(const cv::Mat& grey);
+
 }  // namespace algorithm

@@ -108,7 +108,9 @@ bool CImageAlgorithmFindTable::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat
     // A BGRA page is judged and converted as its BGR part.
     cv::Mat colour = image;
     if (image.channels() == 4) cv::cvtColor(image, colour, cv::COLOR_BGRA2BGR);
-    const bool isBinary = CImageAlgorithmCommon::IsBinaryImage(colour);
+    // One pass with an early stop on a grey page, where the general check makes four.
+    const bool isBinary = colour.channels() == 1 ? algorithm::HasOnlyBlackAndWhite(colour)
+                                                 : CImageAlgorithmCommon::IsBinaryImage(colour);
     const cv::Mat* source = &colour;
     cv::Mat converted;
     if (colour.channels() == 3) {

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 #include "TestPages.h"
 
@@ -95,13 +96,18 @@ RuledTable EvenTable(const cv::Rect& area, int rows, int columns, int thickness)
     return table;
 }
 
-cv::Mat DrawTablePage(DrawnTable& table, int channels) {
-    TextPageOptions options;
-    options.channels = channels;
-    cv::Mat page = DrawTextPage(options);
-    const cv::Rect area(300, 1200, 1880, 1100);
-    page(cv::Rect(area.x - 40, area.y - 40, area.width + 80, area.height + 80)).setTo(kPaper);
-    table = DrawRuledTable(page, EvenTable(area, 6, 5, 5));
+cv::Mat DrawTablePage(DrawnTable& table, int channels, int dpi) {
+    cv::Mat page = DrawTextPageAtDpi(dpi);
+    if (channels == 3) cv::cvtColor(page, page, cv::COLOR_GRAY2BGR);
+    const auto at = [dpi](int px300) {
+        return std::max(1, static_cast<int>(std::lround(px300 * dpi / 300.0)));
+    };
+    const cv::Rect area(at(300), at(1200), at(1880), at(1100));
+    const int clearing = at(40);
+    page(
+        cv::Rect(area.x - clearing, area.y - clearing, area.width + 2 * clearing, area.height + 2 * clearing))
+        .setTo(kPaper);
+    table = DrawRuledTable(page, EvenTable(area, 6, 5, at(5)));
     return page;
 }
 

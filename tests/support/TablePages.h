@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "TestPages.h"
+
 namespace testpages {
 
 // Cells joined into one: the block of rowSpan x columnSpan slots whose top-left slot is (row,
@@ -39,9 +41,10 @@ DrawnTable DrawRuledTable(cv::Mat& page, const RuledTable& table);
 // A table of rows x columns equal slots filling the rectangle area (rules included).
 RuledTable EvenTable(const cv::Rect& area, int rows, int columns, int thickness);
 
-// The A4 300 dpi reference text page with one ruled table of 6 rows and 5 columns set into its
-// middle (the text under the table is cleared first). table receives what was drawn.
-cv::Mat DrawTablePage(DrawnTable& table, int channels = 1);
+// The A4 reference text page at dpi (DrawTextPageAtDpi, straight) with one ruled table of 6 rows
+// and 5 columns set into its middle (the text under the table is cleared first); the table's
+// position, size and rules scale with dpi / 300. table receives what was drawn.
+cv::Mat DrawTablePage(DrawnTable& table, int channels = 1, int dpi = kReferenceDpi);
 
 // Number of drawn cells that some found cell matches: intersection over union at least minIou.
 // Each found cell matches at most one drawn cell.

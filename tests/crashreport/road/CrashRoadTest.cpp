@@ -96,16 +96,20 @@ TEST(CrashRoad, OkUploadsTheReportAndRestartsTheHost) {
     const std::string session =
         tool +
         " & tool=$!; "
-        "window=$(xdotool search --sync --onlyvisible --name " +
+        "window=$(timeout 60 xdotool search --sync --onlyvisible --name " +
         Quote("错误报告") +
         " | head -n1); "
         "sleep 0.5; xdotool mousemove --window \"$window\" 404 279 click 1; wait $tool; echo $? > " +
         Quote((root / "status.txt").string());
+    // Under the address sanitizer, X's keyboard library hands strndup a counted string that is not
+    // terminated where the sanitizer's interceptor looks for the end; the tool's own code is still
+    // checked with every other option.
     const std::string command =
-        "cd " + Quote(root.string()) + " && VORNELYUN_SETTINGS=" + Quote((root / "none.conf").string()) +
-        " VORNELYUN_ACCOUNT_RSA_MODULUS=" + modulus + " VORNELYUN_ACCOUNT_RSA_EXPONENT=" + exponent +
-        " timeout 120 xvfb-run -a sh -c " + Quote(session) + " > " + Quote((root / "tool.log").string()) +
-        " 2>&1";
+        "cd " + Quote(root.string()) +
+        " && ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:intercept_strndup=0\" VORNELYUN_SETTINGS=" +
+        Quote((root / "none.conf").string()) + " VORNELYUN_ACCOUNT_RSA_MODULUS=" + modulus +
+        " VORNELYUN_ACCOUNT_RSA_EXPONENT=" + exponent + " timeout 120 xvfb-run -a sh -c " + Quote(session) +
+        " > " + Quote((root / "tool.log").string()) + " 2>&1";
     std::system(command.c_str());
     EXPECT_EQ(ReadAll(root / "status.txt"), "1\n") << "the tool always answers 1\n"
                                                    << ReadAll(root / "tool.log");

@@ -7,8 +7,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -24,24 +26,41 @@ using net::ip::tcp;
 namespace {
 
 constexpr char kSomaxconnPath[] = "/proc/sys/net/core/somaxconn";
+/// Wait after a failed accept (no descriptor left, for instance) before the next one.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+constexpr int kMinIoThreads = 2;
+constexpr int kMinWorkerThreads = 4;
+
+/// `limits` with the thread counts left at 0 filled in from the number of processors.
+HttpLimits WithThreadCounts(HttpLimits limits) {
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (limits.ioThreads <= 0) limits.ioThreads = std::max(kMinIoThreads, processors / 2);
+    if (limits.workerThreads <= 0) limits.workerThreads = std::max(kMinWorkerThreads, processors);
+    return limits;
+}
 
 }  // namespace
 
 struct HttpServer::State {
     State(const HttpRouter& router, RequestLog& log, const HttpLimits& limits)
-        : workers(static_cast<size_t>(std::max(1, limits.workerThreads))),
+        : workers(static_cast<size_t>(limits.workerThreads)),
           context(std::make_shared<HttpSession::Context>(router, log, limits, workers)),
-          acceptor(io) {}
+          acceptor(io),
+          acceptPause(io) {}
 
     void Accept() {
         acceptor.async_accept(net::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
-            if (!ec) {
-                if (context->connections.load() >= context->limits.maxConnections) {
-                    socket.close(ec);
-                } else {
-                    std::make_shared<HttpSession>(std::move(socket), context)->Start();
-                }
+            if (ec) {
+                // Out of descriptors or memory: accepting again at once would only spin.
+                acceptPause.expires_after(kAcceptPause);
+                acceptPause.async_wait([this](boost::system::error_code) { Accept(); });
+                return;
+            }
+            if (context->connections.load() >= context->limits.maxConnections) {
+                socket.close(ec);
+            } else {
+                std::make_shared<HttpSession>(std::move(socket), context)->Start();
             }
             Accept();
         });
@@ -52,11 +71,12 @@ struct HttpServer::State {
     // Declared after the context and the pool: sessions left in its queues go first.
     net::io_context io;
     tcp::acceptor acceptor;
+    net::steady_timer acceptPause;
     std::atomic<bool> stopRequested{false};
 };
 
 HttpServer::HttpServer(const HttpRouter& router, RequestLog& log, const HttpLimits& limits)
-    : state_(std::make_unique<State>(router, log, limits)) {}
+    : state_(std::make_unique<State>(router, log, WithThreadCounts(limits))) {}
 
 HttpServer::~HttpServer() {
     Stop();
@@ -96,7 +116,7 @@ bool HttpServer::Run() {
     if (state_->stopRequested) return true;
     if (!state_->acceptor.is_open()) return false;
     state_->Accept();
-    const int threads = std::max(1, state_->context->limits.ioThreads);
+    const int threads = state_->context->limits.ioThreads;
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads; ++i) helpers.emplace_back([this] { state_->io.run(); });
     state_->io.run();

@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <exception>
+#include <limits>
 
 #include "JsonAnswer.h"
 
@@ -15,8 +16,12 @@ namespace net = boost::asio;
 
 namespace {
 
+constexpr char kForwardedFor[] = "X-Forwarded-For";
+/// Longest text of an IPv6 address.
+constexpr size_t kMaxAddressChars = 45;
 /// Bytes of a request body read per step into a sink.
 constexpr size_t kBodyChunkBytes = 256 * 1024;
+constexpr std::uint64_t kNoBodyLimit = std::numeric_limits<std::uint64_t>::max();
 /// Room in the read buffer beyond the header limit, for the start of a body read with the head.
 constexpr size_t kReadBufferSlack = 8 * 1024;
 /// After an answer that ends the connection, how long and how much of the peer's remaining
@@ -33,6 +38,22 @@ bool HasForbiddenByte(beast::string_view text) {
         if (IsForbiddenHeaderByte(static_cast<unsigned char>(c))) return true;
     }
     return false;
+}
+
+/// The last address of an X-Forwarded-For value (the one the nearest proxy added), when it looks
+/// like an IPv4 or IPv6 address; empty otherwise.
+std::string ForwardedPeer(const std::string& value) {
+    const size_t comma = value.rfind(',');
+    std::string last = value.substr(comma == std::string::npos ? 0 : comma + 1);
+    const size_t start = last.find_first_not_of(" \t");
+    const size_t end = last.find_last_not_of(" \t");
+    if (start == std::string::npos) return {};
+    last = last.substr(start, end - start + 1);
+    if (last.size() > kMaxAddressChars ||
+        last.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) {
+        return {};
+    }
+    return last;
 }
 
 RouteAnswer DispatchSafely(const HttpRouter& router, HttpRequest& request) {
@@ -76,6 +97,11 @@ void HttpSession::Start() { ReadHeader(); }
 void HttpSession::ReadHeader() {
     head_.emplace();
     head_->header_limit(static_cast<std::uint32_t>(context_->limits.headerBytes));
+    // The parser's own body limit would refuse a large declared length with the head already;
+    // a body is only ever read into a sink, whose route decides how large it may be. (The
+    // largest number, not boost::none: Beast 1.74 compares a length against an empty limit as
+    // larger and refuses every body.)
+    head_->body_limit(kNoBodyLimit);
     body_.reset();
     sink_.reset();
     request_ = HttpRequest();
@@ -121,6 +147,10 @@ bool HttpSession::TakeHead() {
         if (HasForbiddenByte(field.name_string()) || HasForbiddenByte(field.value())) return false;
         request_.headers.push_back({std::string(field.name_string()), std::string(field.value())});
     }
+    if (context_->limits.trustForwardedFor && request_.HeaderCount(kForwardedFor) == 1) {
+        const std::string forwarded = ForwardedPeer(request_.Header(kForwardedFor));
+        if (!forwarded.empty()) request_.peer = forwarded;
+    }
     const auto length = head_->content_length();
     if (length) request_.contentLength = *length;
     request_.hasBody = head_->chunked() || (length && *length > 0);
@@ -136,7 +166,7 @@ void HttpSession::OnRouted(RouteAnswer answer) {
     sink_ = std::move(answer.sink);
     body_.emplace(std::move(*head_));
     head_.reset();
-    body_->body_limit(boost::none);
+    body_->body_limit(kNoBodyLimit);
     chunk_.resize(kBodyChunkBytes);
     if (!request_.hasBody) {
         FinishBody();

@@ -43,6 +43,13 @@ TEST(AutoCutLine, DarkGutterGivesAVerticalLineAcrossTheWholeScan) {
     cv::Mat image = book.image;
     ASSERT_TRUE(cut.Excute(image));
     const Segment line = cut.GetAuotCutLine();
+    // A colour scan of the same grey pixels gives the same line (red-first grey copy).
+    testpages::DoublePageOptions colourOptions = SmallBook(testpages::GutterStyle::Line);
+    colourOptions.channels = 3;
+    cv::Mat colour = testpages::DrawDoublePage(colourOptions).image;
+    CImageAlgorithmFindAutoCutLine colourCut;
+    ASSERT_TRUE(colourCut.Excute(colour));
+    EXPECT_EQ(colourCut.GetAuotCutLine(), line);
     EXPECT_TRUE(cut.IsVerticalCutLines());
     // From the top border to the bottom border (the row count).
     EXPECT_EQ(line[1], 0);

@@ -117,6 +117,64 @@ TEST(FindTable, SolidBlockIsErasedWithItsJoints) {
     EXPECT_EQ(cv::countNonZero(jointMask), 0);
 }
 
+struct JointCase {
+    const char* name;
+    std::vector<cv::Rect> joints;  // blobs of the joint mask
+    std::vector<cv::Rect> lines;   // blobs of the line mask
+    bool kept;                     // the first joint stays in the joint mask
+};
+
+TEST(FindTable, JointFilterKeepsCrossingsOfThinLines) {
+    const JointCase cases[] = {
+        {"crossing of two thin lines", {{50, 50, 3, 3}}, {{0, 51, 100, 1}, {51, 0, 1, 100}}, true},
+        {"blob above the joint area limit", {{40, 40, 11, 10}}, {}, false},
+        {"elongated blob", {{50, 40, 2, 11}}, {}, false},
+        // Joints 5 px below and 5 px right: isolated along neither axis; the 10 x 10 window at
+        // (46, 46) is then 40 % or 10 % lines.
+        {"crowded joints in dense lines",
+         {{50, 50, 2, 2}, {50, 55, 2, 2}, {55, 50, 2, 2}},
+         {{45, 45, 12, 5}},
+         false},
+        {"crowded joints among sparse lines",
+         {{50, 50, 2, 2}, {50, 55, 2, 2}, {55, 50, 2, 2}},
+         {{45, 50, 12, 1}},
+         true},
+        // Isolated sideways only: removed only when lines cover more than 60 % of the window.
+        {"joint in a window 70 % lines", {{50, 50, 2, 2}, {50, 55, 2, 2}}, {{45, 45, 12, 8}}, false},
+        {"joint in a window 54 % lines", {{50, 50, 2, 2}, {50, 55, 2, 2}}, {{45, 45, 10, 7}}, true},
+        {"isolated joint in solid lines", {{50, 50, 2, 2}}, {{40, 40, 20, 20}}, true},
+    };
+    for (const JointCase& c : cases) {
+        TableStepsProbe probe;
+        cv::Mat binary = cv::Mat::zeros(100, 100, CV_8UC1);
+        cv::Mat lines = binary.clone(), joints = binary.clone();
+        for (const cv::Rect& r : c.lines) lines(r).setTo(255);
+        for (const cv::Rect& r : c.joints) joints(r).setTo(255);
+        ASSERT_TRUE(probe.FilterTableJoints(binary, lines, joints)) << c.name;
+        const cv::Rect first = c.joints.front();
+        EXPECT_EQ(cv::countNonZero(joints(first)) > 0, c.kept) << c.name;
+        // A removed joint's box is also cleared in the line mask.
+        if (!c.kept) {
+            EXPECT_EQ(cv::countNonZero(lines(first)), 0) << c.name;
+        }
+    }
+}
+
+// A mask one pixel wide gives every joint an empty line window (no division by its zero area):
+// the joint stays, as it does among few lines.
+TEST(FindTable, JointWithAnEmptyLineWindowStays) {
+    TableStepsProbe probe;
+    cv::Mat binary = cv::Mat::zeros(40, 1, CV_8UC1);
+    cv::Mat lines = binary.clone(), joints = binary.clone();
+    joints.at<uchar>(10, 0) = 255;
+    joints.at<uchar>(15, 0) = 255;  // within reach above and below: not isolated vertically
+    ASSERT_TRUE(probe.FilterTableJoints(binary, lines, joints));
+    EXPECT_EQ(cv::countNonZero(joints), 2);
+    cv::Mat empty;
+    EXPECT_FALSE(probe.FilterTableJoints(empty, lines, joints));
+    EXPECT_FALSE(probe.FilterTableMask(binary, empty, joints));
+}
+
 TEST(FindTable, TablesAreSortedByTopEdgeAndBothOfEqualTopsReported) {
     cv::Mat page = WorkPage();
     testpages::DrawRuledTable(page, testpages::EvenTable(cv::Rect(50, 600, 300, 200), 3, 3, 3));

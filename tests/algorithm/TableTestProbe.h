@@ -9,6 +9,8 @@ struct TableStepsProbe : CImageAlgorithmFindTable {
     using CImageAlgorithmFindTable::CImageAlgorithmFindTable;
     using CImageAlgorithmFindTable::ConnectNeighborJoints;
     using CImageAlgorithmFindTable::FilterTableCells;
+    using CImageAlgorithmFindTable::FilterTableJoints;
+    using CImageAlgorithmFindTable::FilterTableMask;
     using CImageAlgorithmFindTable::FindTableOuterRects;
     using CImageAlgorithmFindTable::Postprocess;
     using CImageAlgorithmFindTable::Preprocess;

@@ -251,6 +251,18 @@ TEST_F(YundriveStorageTest, AFileGoesUpIsListedFoundByIdAndPathAndComesDownIdent
     EXPECT_GE(std::stoll(changed.body), file.json["updateTime"].asInt64());
 }
 
+// The HTTP parser's default body limit (1 MiB) refused larger uploads as malformed requests.
+TEST_F(YundriveStorageTest, UploadsLargerThanAMebibyteStreamThrough) {
+    std::string content(3 << 20, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const Answer file = Upload("-1", "three-mebibytes.bin", content, true, bob_);
+    ASSERT_EQ(file.status, 200) << file.body;
+    EXPECT_EQ(file.json["md5"].asString(), Md5Hex(content));
+    const auto [status, body] = Download(file.json["url"].asString());
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(body == content);
+}
+
 TEST_F(YundriveStorageTest, MissingPathsAre300AndBadRequestsAreRefused) {
     const std::string top = TestFolder();
     const std::string topName = Get("get", top).json["name"].asString();
@@ -290,7 +302,10 @@ TEST_F(YundriveStorageTest, AnotherUserSeesAndTouchesNoneOfIt) {
     const std::string top = TestFolder();
     const std::string file = Upload(top, "secret.txt", "alice only").json["id"].asString();
     const std::string topName = Get("get", top).json["name"].asString();
-    EXPECT_EQ(Get("getList", "-1", bob_).json["childs"].size(), 0u);
+    for (const Json::Value& child : Get("getTree", "-1", bob_).json["childs"]) {
+        EXPECT_NE(child["id"].asString(), top);
+        EXPECT_NE(child["name"].asString(), topName);
+    }
     const Answer bobFolder = MakeDir("-1", "bobs", false, bob_);
     ASSERT_EQ(bobFolder.status, 200);
     const std::string bobsId = bobFolder.json["id"].asString();

@@ -10,15 +10,24 @@ constexpr double kMaskSet = 255.0;
 
 }  // namespace
 
-void MakeLightAndDarkMasks(const cv::Mat& grey, int lightThreshold, cv::Mat& light, cv::Mat& dark) {
-    cv::threshold(grey, light, lightThreshold, kMaskSet, cv::THRESH_BINARY);
-    cv::bitwise_not(light, dark);
+void MakeDarkImage(const cv::Mat& grey, int lightThreshold, cv::Mat& dark) {
+    cv::threshold(grey, dark, lightThreshold, kMaskSet, cv::THRESH_BINARY_INV);
 }
 
-void MakeNearDarkMask(const cv::Mat& light, int maskDistance, cv::Mat& nearDark) {
-    cv::Mat distance;
-    cv::distanceTransform(light, distance, cv::DIST_L1, cv::DIST_MASK_3, CV_32F);
-    cv::compare(distance, static_cast<double>(maskDistance), nearDark, cv::CMP_LT);
+void MakeNearDarkMask(const cv::Mat& dark, int maskDistance, cv::Mat& nearDark) {
+    if (maskDistance <= 0) {
+        nearDark = cv::Mat::zeros(dark.size(), CV_8UC1);
+        return;
+    }
+    // The city-block distance transform with the 3 x 3 mask is exact: a pixel lies below
+    // maskDistance exactly when a dark pixel is within maskDistance - 1 steps of the cross.
+    // Outside the image counts as light (the default border of dilate adds nothing).
+    const cv::Mat cross = cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(3, 3));
+    if (maskDistance == 1) {
+        dark.copyTo(nearDark);
+        return;
+    }
+    cv::dilate(dark, nearDark, cross, cv::Point(-1, -1), maskDistance - 1);
 }
 
 int CountSetPixels(const cv::Mat& mask, const cv::Rect& window) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "internal/ComponentLabels.h"
 #include "internal/DarkMasks.h"
 #include "internal/GreyConversion.h"
 #include "internal/GreyLevels.h"
@@ -51,6 +52,11 @@ constexpr double kLargestMarginShare = 0.02;
 // bent borders.
 constexpr float kDenseFill = 0.9f;
 constexpr float kSmallBlobShare = 0.005f;
+
+// Edge image of the margin pass: Canny thresholds and aperture (L1 gradient norm).
+constexpr double kCannyLow = 0.0;
+constexpr double kCannyHigh = 255.0;
+constexpr int kCannyAperture = 3;
 
 // Page-number candidate boxes: the bottom-left box is this share of the width wide, the
 // bottom-right one starts at the other share.
@@ -121,14 +127,15 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
     if (algorithm::IsEmptyImage(image)) return false;
     cv::Mat grey;
     cv::Mat dark;
-    cv::Mat edges;
     cv::Mat nearDark;
-    if (!Preprocess(image, grey, dark, edges, nearDark)) return false;
-
     cv::Mat labels;
+    if (!Preprocess(image, grey, dark, nearDark, labels)) return false;
+    // Canny edges of the prepared grey page, computed when the first component needs its edge
+    // ratio: most pages have few margin components and many have none.
+    cv::Mat edges;
+
     cv::Mat stats;
-    cv::Mat centroids;
-    const int count = cv::connectedComponentsWithStats(nearDark, labels, stats, centroids, 8, CV_32S);
+    const int count = algorithm::LabelComponentsWithBoxes(nearDark, labels, stats);
     const int rows = image.rows;
     const int cols = image.cols;
     const double pixels = static_cast<double>(rows) * static_cast<double>(cols);
@@ -150,6 +157,7 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
         float rowFill = 0.0f;
         float columnFill = 0.0f;
         if (!ComputeReduceVal(dark(R), R.height, R.width, rowFill, columnFill)) continue;
+        if (edges.empty()) cv::Canny(grey, edges, kCannyLow, kCannyHigh, kCannyAperture, false);
         // A near-dark component always holds a dark pixel; the guard keeps the ratio finite.
         const float edgeRatio =
             darkCount > 0 ? static_cast<float>(cv::countNonZero(edges(R))) / static_cast<float>(darkCount)
@@ -165,7 +173,13 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
 }
 
 bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark,
-                                                  cv::Mat& edges, cv::Mat& nearDark) {
+                                                  cv::Mat& nearDark) {
+    cv::Mat labels;
+    return Preprocess(image, grey, dark, nearDark, labels);
+}
+
+bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark,
+                                                  cv::Mat& nearDark, cv::Mat& labels) {
     // 8-bit grey or BGR only: other pages have no defined grey level here.
     if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) != algorithm::InputFit::Accepted)
         return false;
@@ -180,19 +194,14 @@ bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey,
     thinSize = algorithm::ScaleThreshold(kBaseThinSize, scale);
     pageNumSize = algorithm::ScaleThreshold(kBasePageNumSize, scale);
 
-    RecognizeLargerBorder(grey);
+    RecognizeLargerBorder(grey, labels);
     cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0.0);
     if (!ExtractBorderContent(grey)) return false;
 
-    cv::Mat light;
-    algorithm::MakeLightAndDarkMasks(grey, lightThreshold, light, dark);
-    constexpr double kCannyLow = 0.0;
-    constexpr double kCannyHigh = 255.0;
-    constexpr int kCannyAperture = 3;
-    cv::Canny(grey, edges, kCannyLow, kCannyHigh, kCannyAperture, false);
+    algorithm::MakeDarkImage(grey, lightThreshold, dark);
 
     maskDistance = std::max(kLeastMaskDistance, static_cast<int>(kBaseMaskDistance * scale));
-    algorithm::MakeNearDarkMask(light, maskDistance, nearDark);
+    algorithm::MakeNearDarkMask(dark, maskDistance, nearDark);
     return true;
 }
 
@@ -221,6 +230,11 @@ bool CImageAlgorithmRemoveBlackBorder::ExtractBorderContent(cv::Mat grey) {
 }
 
 bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey) {
+    cv::Mat labels;
+    return RecognizeLargerBorder(grey, labels);
+}
+
+bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey, cv::Mat& labels) {
     if (algorithm::IsEmptyImage(grey) || grey.channels() != 1) return false;
     const int rows = grey.rows;
     const int cols = grey.cols;
@@ -243,10 +257,8 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey) {
     const int centralBottom = static_cast<int>(static_cast<float>(rows) * kCentralHigh);
     const float pixels = static_cast<float>(rows) * static_cast<float>(cols);
 
-    cv::Mat labels;
     cv::Mat stats;
-    cv::Mat centroids;
-    const int count = cv::connectedComponentsWithStats(large, labels, stats, centroids, 8, CV_32S);
+    const int count = algorithm::LabelComponentsWithBoxes(large, labels, stats);
     for (int label = 1; label < count; ++label) {
         const int x = stats.at<int>(label, cv::CC_STAT_LEFT);
         const int y = stats.at<int>(label, cv::CC_STAT_TOP);

@@ -32,9 +32,10 @@ protected:
     // The border search on a non-empty image.
     bool RecognizeBlackBorder(cv::Mat& image);
 
-    // Grey copy (large borders painted white, blurred, content box black), dark image, Canny
-    // edges and near-dark mask of the page; sets the scaled members. False for an unusable page.
-    bool Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark, cv::Mat& edges, cv::Mat& nearDark);
+    // Grey copy (large borders painted white, blurred, content box black), dark image and
+    // near-dark mask of the page; sets the scaled members. False for an unusable page. (The Canny
+    // edges of grey are made by RecognizeBlackBorder when a component first needs them.)
+    bool Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark, cv::Mat& nearDark);
 
     // Large-border pass on the unblurred grey page; paints every region found so far white on it.
     bool RecognizeLargerBorder(cv::Mat& grey);
@@ -116,4 +117,10 @@ protected:
     int contentBottom;
     std::vector<cv::Rect> borderRegions;   // result, appended by every run
     std::vector<cv::Rect> pageNumRegions;  // page-number candidate boxes (bottom corners)
+
+private:
+    // The steps above with the page-sized 32-bit label image as a work buffer that the two passes
+    // share: one allocation per run instead of two (a fresh one costs page faults on every run).
+    bool Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark, cv::Mat& nearDark, cv::Mat& labels);
+    bool RecognizeLargerBorder(cv::Mat& grey, cv::Mat& labels);
 };

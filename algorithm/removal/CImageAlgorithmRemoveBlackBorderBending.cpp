@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "internal/ComponentLabels.h"
 #include "internal/DarkMasks.h"
 #include "internal/ImageChecks.h"
 #include "internal/PageScale.h"
@@ -86,6 +87,13 @@ cv::Mat ComponentMask(const cv::Mat& labels, int label, const cv::Rect& R) {
     cv::Mat mask;
     cv::compare(labels(R), label, mask, cv::CMP_EQ);
     return mask;
+}
+
+// Pixels of any component (label > 0) of a label image inside window, clipped to the image.
+int CountLabelled(const cv::Mat& labels, const cv::Rect& window) {
+    const cv::Rect inside = window & cv::Rect(0, 0, labels.cols, labels.rows);
+    if (inside.width <= 0 || inside.height <= 0) return 0;
+    return cv::countNonZero(labels(inside));  // labels are never negative
 }
 
 float Fill(int A, const cv::Rect& R) {
@@ -214,10 +222,9 @@ bool CImageAlgorithmRemoveBlackBorder::IsBreakTableBox(const cv::Mat& componentM
 
     if (sides >= 3) {
         // Every component's ink in the same strips: a table frame broken into pieces shares them.
-        cv::Mat any;
-        cv::compare(labels(R), 0, any, cv::CMP_GT);
+        const cv::Mat box = labels(R);
         double all = 0.0;
-        for (const cv::Rect& strip : strips) all += algorithm::CountSetPixels(any, strip);
+        for (const cv::Rect& strip : strips) all += CountLabelled(box, strip);
         return all > 0.0 && own / all < kOwnShareOfThree;
     }
 
@@ -233,11 +240,9 @@ bool CImageAlgorithmRemoveBlackBorder::IsBreakTableBox(const cv::Mat& componentM
                                        cv::Rect(R.x + R.width - sw - 1, stripTop, sw, stripHeight),
                                        cv::Rect(stripLeft, R.y, stripWidth, sh),
                                        cv::Rect(stripLeft, R.y + R.height - sh - 1, stripWidth, sh)};
-    cv::Mat any;
-    cv::compare(labels, 0, any, cv::CMP_GT);
     double all = 0.0;
     for (int s = 0; s < kSides; ++s) {
-        if (has[s]) all += algorithm::CountSetPixels(any, extended[s]);
+        if (has[s]) all += CountLabelled(labels, extended[s]);
     }
     return all > 0.0 && own / all < kOwnShareOfTwo;
 }
@@ -257,8 +262,7 @@ void CImageAlgorithmRemoveBlackBorder::AnalyzeBendingBorder(const cv::Mat& label
 
     cv::Mat pieceLabels;
     cv::Mat stats;
-    cv::Mat centroids;
-    const int count = cv::connectedComponentsWithStats(pieces, pieceLabels, stats, centroids, 8, CV_32S);
+    const int count = algorithm::LabelComponentsWithBoxes(pieces, pieceLabels, stats);
     if (count > kMaxPieceLabels && R.width > 2 * shortPiece && R.height > 2 * shortPiece) return;
 
     for (int piece = 1; piece < count; ++piece) {

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "internal/ComponentLabels.h"
 #include "internal/DarkMasks.h"
 #include "internal/GreyConversion.h"
 #include "internal/GreyLevels.h"
@@ -140,8 +141,7 @@ bool CImageAlgorithmRemoveMark::RecognizeMark(cv::Mat& image) {
 
     cv::Mat labels;
     cv::Mat stats;
-    cv::Mat centroids;
-    const int count = cv::connectedComponentsWithStats(nearDark, labels, stats, centroids, 8, CV_32S);
+    const int count = algorithm::LabelComponentsWithBoxes(nearDark, labels, stats);
     std::vector<cv::Rect> candidates;
     for (int label = 1; label < count; ++label) {
         const cv::Rect R(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
@@ -182,9 +182,8 @@ bool CImageAlgorithmRemoveMark::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Ma
     cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0.0);
     contentLeft = contentRight = contentTop = contentBottom = 0;
     if (!ProcessCenterRegion(grey, contentLeft, contentRight, contentTop, contentBottom)) return false;
-    cv::Mat light;
-    algorithm::MakeLightAndDarkMasks(grey, lightThreshold, light, dark);
-    algorithm::MakeNearDarkMask(light, maskDistance, nearDark);
+    algorithm::MakeDarkImage(grey, lightThreshold, dark);
+    algorithm::MakeNearDarkMask(dark, maskDistance, nearDark);
     return true;
 }
 

@@ -42,6 +42,9 @@ LibraryLifetime& Library() {
 // default so a fast loopback transfer is not bound by the number of callbacks.
 constexpr long kTransferBufferBytes = 512 * 1024;
 
+// An empty "Expect:" line removes libcurl's own Expect header.
+constexpr const char* kNoExpectHeader = "Expect:";
+
 // Largest block of answer header lines accepted (bytes); a server sending more is not a drive.
 constexpr std::uint64_t kMaxHeaderBlockBytes = 1024 * 1024;
 
@@ -158,9 +161,11 @@ CYunExchange CYunRequest::Perform() {
         // The drive speaks HTTP only: a server setting with another scheme (file://, ftp://, ...)
         // would "complete" with status 0 and read as success, so it fails as a transport error.
         curl_easy_setopt(request.getHandle(), CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-        if (!headerLines_.empty())
-            request.setOpt(curlpp::options::HttpHeader(
-                std::list<std::string>(headerLines_.begin(), headerLines_.end())));
+        std::list<std::string> headerList(headerLines_.begin(), headerLines_.end());
+        // libcurl would ask for "100 Continue" before a large upload body and wait a second for
+        // a server that does not answer it; the upload's capacity check already refuses early.
+        if (uploadSource_) headerList.push_back(kNoExpectHeader);
+        if (!headerList.empty()) request.setOpt(curlpp::options::HttpHeader(headerList));
         if (network.ProxyEnabled()) {
             request.setOpt(curlpp::options::Proxy(platform::WideToAnsi(network.ProxyAddress())));
             request.setOpt(curlpp::options::ProxyUserPwd(platform::WideToAnsi(network.ProxyCredentials())));

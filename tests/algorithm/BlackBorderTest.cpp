@@ -229,6 +229,22 @@ TEST(BlackBorderPage, BandsOnOneTwoAndThreeSidesAreCovered) {
     }
 }
 
+// A frame on all four sides is one component; once it covers more than a tenth of the page the
+// large-border pass takes it for page content and the margin pass skips it for its size.
+TEST(BlackBorderPage, FourSidedFrameIsFoundOnlyUnderATenthOfThePage) {
+    for (int width : {60, 80}) {
+        SCOPED_TRACE(width);
+        cv::Mat page = TextPage().clone();
+        cv::Mat bands(page.size(), CV_8UC1, cv::Scalar(0));
+        for (const cv::Rect& band : testpages::AddBlackBorder(page, width, width, width, width)) {
+            bands(band).setTo(255);
+        }
+        BorderView border;
+        ASSERT_TRUE(border.Excute(page));
+        EXPECT_EQ(CoveredShare(bands, border.GetBlackBorderRegions()), width == 60 ? 1.0 : 0.0);
+    }
+}
+
 // --- Component tests on small synthetic inputs.
 
 TEST(BlackBorderTests, ComputeReduceValCountsLinesWithTwoPixels) {

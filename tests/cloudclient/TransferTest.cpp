@@ -257,3 +257,18 @@ TEST_F(TransferTest, DownloadWithAOneSecondLimitAgainstASlowServerFails) {
     EXPECT_EQ(download.GetLastErrorMsg().rfind(L"httpCode: 200 info: ", 0), 0u);
     EXPECT_EQ(sink.length(), 0u);
 }
+
+// libcurl asks for "100 Continue" before bodies above 1 MiB and waits a second for a server that
+// does not answer it; the upload sends its body without asking.
+TEST_F(TransferTest, LargeUploadGoesOutWithoutAskingToContinue) {
+    const std::string data(2 * 1024 * 1024 + 7, 'L');
+    MemoryStream stream(data.data(), data.size(), false);
+    UploadYunFileTransfer upload(*service);
+    upload.Init(&stream, L"-1", L"large.bin", 0, false);
+    ASSERT_EQ(upload.Transfer(), 0);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[1].HasHeader("Expect"));
+    EXPECT_EQ(requests[1].body.size(), data.size());
+    EXPECT_TRUE(requests[1].body == data);
+}

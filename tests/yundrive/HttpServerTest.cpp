@@ -165,6 +165,56 @@ TEST_F(HttpServerTest, KeepAliveServesSeveralRequestsAndUnknownRoutesAre404Or405
     EXPECT_TRUE(connection.ClosedWithin(5s));
 }
 
+/// Counts the bytes of a body; refuses one longer than `limit` while it arrives.
+class CountingSink : public RequestBodySink {
+public:
+    explicit CountingSink(size_t limit) : limit_(limit) {}
+    std::optional<HttpResponse> Write(const char*, size_t size) override {
+        received_ += size;
+        if (received_ > limit_) return HttpResponse::Text(413, "too long");
+        return std::nullopt;
+    }
+    HttpResponse Finish() override {
+        return HttpResponse::Text(200, "received=" + std::to_string(received_));
+    }
+
+private:
+    size_t limit_;
+    size_t received_ = 0;
+};
+
+TEST_F(HttpServerTest, BodiesStreamIntoSinksAfter100ContinueOrAreRefusedBeforeTheyCome) {
+    router_.AddStreaming("PUT", "/upload", [](HttpRequest& request) {
+        if (request.Header("x-refuse") == "yes") return RouteAnswer{HttpResponse::Text(403, "no"), nullptr};
+        return RouteAnswer{HttpResponse(), std::make_unique<CountingSink>(1 << 20)};
+    });
+    Start(HttpLimits());
+    const std::string body(300000, 'b');
+    RawConnection connection(port_);
+    connection.Send("PUT /upload HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\n\r\n");
+    EXPECT_EQ(RawConnection::StatusOf(connection.ReadAnswer()), 100);
+    connection.Send(body);
+    const std::string answer = connection.ReadAnswer();
+    EXPECT_EQ(RawConnection::StatusOf(answer), 200);
+    EXPECT_NE(answer.find("received=300000"), std::string::npos) << answer;
+    // The connection stays open for the next request; an empty body finishes at once.
+    connection.Send("PUT /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_NE(connection.ReadAnswer().find("received=0"), std::string::npos);
+
+    RawConnection refused(port_);
+    refused.Send(
+        "PUT /upload HTTP/1.1\r\nHost: x\r\nx-refuse: yes\r\nExpect: 100-continue\r\n"
+        "Content-Length: 5000000\r\n\r\n");
+    EXPECT_EQ(RawConnection::StatusOf(refused.ReadAnswer()), 403);
+    EXPECT_TRUE(refused.ClosedWithin(5s));
+
+    RawConnection tooLong(port_);
+    tooLong.Send("PUT /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n" +
+                 std::string(2000000, 'x'));
+    EXPECT_EQ(RawConnection::StatusOf(tooLong.ReadAnswer()), 413);
+}
+
 /// Connects without blocking; the descriptor, or -1.
 int StartConnect(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

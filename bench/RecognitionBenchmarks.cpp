@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchPages.h"
+#include "BenchmarkMain.h"
 #include "SingleThreadOpenCv.h"
 #include "recognition/OcrWordReader.h"
 
@@ -109,13 +110,5 @@ BENCHMARK(OcrWord)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     benchmark::AddCustomContext("threads", UseSingleThreadOpenCv());
     benchmark::AddCustomContext("networks", "stand-ins written by the build (not trained networks)");
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string defaultRepetitions = kDefaultRepetitionsFlag;
-    arguments.insert(arguments.begin() + 1, defaultRepetitions.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithDefaultRepetitions(argc, argv, kDefaultRepetitionsFlag);
 }

@@ -45,25 +45,24 @@ RecognitionContext::RecognitionContext()
 
 RecognitionContext::~RecognitionContext() = default;
 
-NetHolder& RecognitionContext::RotationClassifier() {
-    std::call_once(rotationOnce_, [this] {
+void RecognitionContext::LoadOnFirstUse(std::once_flag& once, std::unique_ptr<NetHolder>& slot,
+                                        std::atomic<bool>& loaded, const algorithm::ModelFiles& files) {
+    std::call_once(once, [&] {
         auto holder = std::make_unique<NetHolder>();
-        algorithm::LoadModel(*holder, algorithm::kRotationModel);
-        rotation_ = std::move(holder);
+        algorithm::LoadModel(*holder, files);
+        slot = std::move(holder);
         ++lazyLoads_;
-        rotationLoaded_ = true;
+        loaded = true;
     });
+}
+
+NetHolder& RecognitionContext::RotationClassifier() {
+    LoadOnFirstUse(rotationOnce_, rotation_, rotationLoaded_, algorithm::kRotationModel);
     return *rotation_;
 }
 
 NetHolder& RecognitionContext::HandwritingDetector() {
-    std::call_once(handwritingOnce_, [this] {
-        auto holder = std::make_unique<NetHolder>();
-        algorithm::LoadModel(*holder, algorithm::kHandwritingModel);
-        handwriting_ = std::move(holder);
-        ++lazyLoads_;
-        handwritingLoaded_ = true;
-    });
+    LoadOnFirstUse(handwritingOnce_, handwriting_, handwritingLoaded_, algorithm::kHandwritingModel);
     return *handwriting_;
 }
 

@@ -157,6 +157,19 @@ TEST(BlackBorderPage, SecondRunRepeatsLargeBorderOnly) {
     EXPECT_EQ(border.pageNumRegions.size(), 4u);
 }
 
+// The regions of a first, larger page reach outside a second, smaller one: they are clipped to
+// the page before they are painted white (unclipped they would address pixels outside it).
+TEST(BlackBorderPage, SecondRunOnSmallerPageClipsEarlierRegions) {
+    cv::Mat large = TextPage().clone();
+    cv::rectangle(large, cv::Rect(2380, 700, 99, 2100), kInk, cv::FILLED);
+    BorderView border;
+    ASSERT_TRUE(border.Excute(large));
+    ASSERT_EQ(border.GetBlackBorderRegions().size(), 1u);
+    cv::Mat small = BlankPage(1754, 1240);
+    ASSERT_TRUE(border.Excute(small));
+    EXPECT_EQ(border.GetBlackBorderRegions().size(), 1u);
+}
+
 TEST(BlackBorderPage, ScaledMembersFollowPageSize) {
     struct Case {
         int rows;

@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "internal/ComponentLabels.h"
 #include "internal/DarkMasks.h"
 #include "internal/ImageChecks.h"
 #include "internal/PageScale.h"
 #include "internal/Rounding.h"
+#include "internal/RunComponents.h"
 #include "removal/CImageAlgorithmRemoveBlackBorder.h"
 
 namespace {
@@ -260,9 +260,10 @@ void CImageAlgorithmRemoveBlackBorder::AnalyzeBendingBorder(const cv::Mat& label
     const int centralTop = static_cast<int>(kCentralLow * static_cast<float>(rows));
     const int centralBottom = static_cast<int>(kCentralHigh * static_cast<float>(rows));
 
-    cv::Mat pieceLabels;
+    // Only the pieces' boxes and areas are needed, not their label image (page-sized for a
+    // shadow around the page).
     cv::Mat stats;
-    const int count = algorithm::LabelComponentsWithBoxes(pieces, pieceLabels, stats);
+    const int count = algorithm::ComponentBoxesByRuns(pieces, stats);
     if (count > kMaxPieceLabels && R.width > 2 * shortPiece && R.height > 2 * shortPiece) return;
 
     for (int piece = 1; piece < count; ++piece) {

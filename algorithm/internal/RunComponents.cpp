@@ -4,9 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
-#include <vector>
 
 namespace algorithm {
 
@@ -16,12 +14,7 @@ namespace {
 constexpr int kLanes = cv::v_uint8::nlanes;
 #endif
 constexpr int kBlock = 2;  // OpenCV's labelling works on 2 x 2 blocks
-
-struct Run {
-    int y;
-    int first;  // first set column
-    int last;   // last set column (inclusive)
-};
+constexpr uchar kSet = 255;
 
 // End of the run of zero (set == false) or nonzero (set == true) samples starting at x.
 int RunEnd(const uchar* row, int x, int cols, bool set) {
@@ -78,18 +71,18 @@ void WriteRow(cv::Mat& stats, int row, const Box& box) {
 
 }  // namespace
 
-int ComponentBoxesByRuns(const cv::Mat& binary, cv::Mat& stats) {
+RunComponents::RunComponents(const cv::Mat& binary) : size_(binary.cols, binary.rows) {
     const int rows = binary.rows;
     const int cols = binary.cols;
     const Box none{cols, rows, -1, -1, 0};
     Box background = none;
-    std::vector<Run> runs;
+    std::vector<Run> found;
     std::vector<int> parent;
     size_t previousBegin = 0;  // runs of the row above: [previousBegin, previousEnd)
     size_t previousEnd = 0;
     for (int y = 0; y < rows; ++y) {
         const uchar* row = binary.ptr<uchar>(y);
-        const size_t begin = runs.size();
+        const size_t begin = found.size();
         size_t above = previousBegin;
         int x = 0;
         while (x < cols) {
@@ -100,27 +93,27 @@ int ComponentBoxesByRuns(const cv::Mat& binary, cv::Mat& stats) {
                 Extend(background, y, start, x - 1);
                 continue;
             }
-            const int index = static_cast<int>(runs.size());
-            runs.push_back({y, start, x - 1});
+            const int index = static_cast<int>(found.size());
+            found.push_back({y, start, x - 1});
             parent.push_back(index);
             // Runs above touch this one (8-connectivity) when they reach from start - 1 to x.
-            while (above < previousEnd && runs[above].last < start - 1) ++above;
-            for (size_t a = above; a < previousEnd && runs[a].first <= x; ++a) {
+            while (above < previousEnd && found[above].last < start - 1) ++above;
+            for (size_t a = above; a < previousEnd && found[a].first <= x; ++a) {
                 Unite(parent, static_cast<int>(a), index);
             }
         }
         previousBegin = begin;
-        previousEnd = runs.size();
+        previousEnd = found.size();
     }
 
-    // One entry per component, with the first 2 x 2 block that holds one of its pixels.
-    std::vector<int> component(runs.size(), -1);
+    // Components in order of discovery, with the first 2 x 2 block that holds one of their pixels.
+    std::vector<int> componentOfRoot(found.size(), -1);
+    std::vector<int> componentOfRun(found.size());
     std::vector<Box> boxes;
     std::vector<std::pair<long long, int>> firstBlock;  // (block row x cols + block column, component)
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const int root = Find(parent, static_cast<int>(i));
-        int& c = component[static_cast<size_t>(root)];
-        const Run& run = runs[i];
+    for (size_t i = 0; i < found.size(); ++i) {
+        int& c = componentOfRoot[static_cast<size_t>(Find(parent, static_cast<int>(i)))];
+        const Run& run = found[i];
         const long long block =
             static_cast<long long>(run.y / kBlock) * static_cast<long long>(cols) + run.first / kBlock;
         if (c < 0) {
@@ -128,19 +121,55 @@ int ComponentBoxesByRuns(const cv::Mat& binary, cv::Mat& stats) {
             boxes.push_back(none);
             firstBlock.emplace_back(block, c);
         }
+        componentOfRun[i] = c;
         Extend(boxes[static_cast<size_t>(c)], run.y, run.first, run.last);
-        std::pair<long long, int>& first = firstBlock[static_cast<size_t>(c)];
-        first.first = std::min(first.first, block);
+        firstBlock[static_cast<size_t>(c)].first = std::min(firstBlock[static_cast<size_t>(c)].first, block);
     }
     std::sort(firstBlock.begin(), firstBlock.end());
+    std::vector<int> labelOf(boxes.size());
+    for (size_t k = 0; k < firstBlock.size(); ++k)
+        labelOf[static_cast<size_t>(firstBlock[k].second)] = static_cast<int>(k) + 1;
 
     const int count = static_cast<int>(boxes.size()) + 1;
-    stats.create(count, cv::CC_STAT_MAX, CV_32S);
-    WriteRow(stats, 0, background);
-    for (size_t k = 0; k < firstBlock.size(); ++k) {
-        WriteRow(stats, static_cast<int>(k) + 1, boxes[static_cast<size_t>(firstBlock[k].second)]);
+    stats_.create(count, cv::CC_STAT_MAX, CV_32S);
+    WriteRow(stats_, 0, background);
+    for (size_t c = 0; c < boxes.size(); ++c) WriteRow(stats_, labelOf[c], boxes[c]);
+
+    // Runs grouped by label (counting sort, keeping their row order).
+    firstRunOf_.assign(static_cast<size_t>(count) + 1, 0);
+    for (size_t i = 0; i < found.size(); ++i) {
+        ++firstRunOf_[static_cast<size_t>(labelOf[static_cast<size_t>(componentOfRun[i])]) + 1];
     }
-    return count;
+    for (size_t l = 1; l < firstRunOf_.size(); ++l) firstRunOf_[l] += firstRunOf_[l - 1];
+    runs_.resize(found.size());
+    std::vector<size_t> next(firstRunOf_.begin(), firstRunOf_.end() - 1);
+    for (size_t i = 0; i < found.size(); ++i) {
+        runs_[next[static_cast<size_t>(labelOf[static_cast<size_t>(componentOfRun[i])])]++] = found[i];
+    }
+}
+
+cv::Mat RunComponents::ComponentMask(int label, const cv::Rect& window) const {
+    if (label < 1 || label >= Count() || window.width <= 0 || window.height <= 0) return cv::Mat();
+    cv::Mat mask = cv::Mat::zeros(window.size(), CV_8UC1);
+    const int windowRight = window.x + window.width - 1;
+    const int windowBottom = window.y + window.height - 1;
+    for (size_t i = firstRunOf_[static_cast<size_t>(label)]; i < firstRunOf_[static_cast<size_t>(label) + 1];
+         ++i) {
+        const Run& run = runs_[i];
+        if (run.y < window.y || run.y > windowBottom) continue;
+        const int first = std::max(run.first, window.x);
+        const int last = std::min(run.last, windowRight);
+        if (first > last) continue;
+        uchar* row = mask.ptr<uchar>(run.y - window.y);
+        std::fill(row + (first - window.x), row + (last - window.x) + 1, kSet);
+    }
+    return mask;
+}
+
+int ComponentBoxesByRuns(const cv::Mat& binary, cv::Mat& stats) {
+    const RunComponents components(binary);
+    components.Stats().copyTo(stats);
+    return components.Count();
 }
 
 }  // namespace algorithm

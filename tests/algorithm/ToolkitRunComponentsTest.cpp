@@ -27,6 +27,30 @@ void ExpectSameAsOpenCv(const cv::Mat& binary, const std::string& name) {
     const int first = expected.at<int>(0, cv::CC_STAT_AREA) > 0 ? 0 : 1;
     EXPECT_EQ(cv::countNonZero(stats.rowRange(first, stats.rows) != expected.rowRange(first, expected.rows)),
               0);
+
+    // Each component's mask in its box and in a window reaching outside the image.
+    const algorithm::RunComponents components(binary);
+    for (int label = 1; label < expectedCount; ++label) {
+        const cv::Rect box(
+            expected.at<int>(label, cv::CC_STAT_LEFT), expected.at<int>(label, cv::CC_STAT_TOP),
+            expected.at<int>(label, cv::CC_STAT_WIDTH), expected.at<int>(label, cv::CC_STAT_HEIGHT));
+        cv::Mat own;
+        cv::compare(labels(box), label, own, cv::CMP_EQ);
+        const cv::Mat mask = components.ComponentMask(label, box);
+        ASSERT_EQ(mask.size(), box.size());
+        ASSERT_EQ(cv::countNonZero(mask != own), 0) << "label " << label;
+    }
+    if (expectedCount > 1) {
+        const cv::Rect wide(-3, -2, binary.cols + 6, binary.rows / 2 + 3);  // overlaps the image
+        cv::Mat inside = cv::Mat::zeros(wide.size(), CV_8UC1);
+        const cv::Rect clipped = wide & cv::Rect(0, 0, binary.cols, binary.rows);
+        cv::Mat own;
+        cv::compare(labels(clipped), 1, own, cv::CMP_EQ);
+        own.copyTo(inside(clipped - wide.tl()));
+        EXPECT_EQ(cv::countNonZero(components.ComponentMask(1, wide) != inside), 0);
+    }
+    EXPECT_TRUE(components.ComponentMask(0, cv::Rect(0, 0, 1, 1)).empty());
+    EXPECT_TRUE(components.ComponentMask(expectedCount, cv::Rect(0, 0, 1, 1)).empty());
 }
 
 TEST(ToolkitRunComponents, SameBoxesAreasAndOrderAsOpenCv) {

@@ -227,6 +227,39 @@ TEST(RecognitionHandwriting, DistantProposalsFormSeparateBlocks) {
     ExpectQuads(found, {BlockQuad(ProposalOf(nearUpper) | ProposalOf(nearLower), 0, 0, 1, 1)});
 }
 
+// A wavy "U": two tall arms joined at the bottom, one ink group tall enough to start a block.
+void DrawWavyU(cv::Mat& page, const cv::Rect& area, const cv::Scalar& ink) {
+    std::vector<cv::Point> points;
+    auto wave = [](int t) { return static_cast<int>(std::lround(15.0 * std::sin(t * 0.16))); };
+    for (int y = 0; y <= area.height; y += 2) points.emplace_back(area.x + wave(y), area.y + y);
+    for (int x = 0; x <= area.width; x += 2) points.emplace_back(area.x + x, area.br().y + wave(x));
+    for (int y = area.height; y >= 0; y -= 2) points.emplace_back(area.br().x + wave(y), area.y + y);
+    cv::polylines(page, points, false, ink, 3, cv::LINE_8);
+}
+
+// A scribble between the arms of a tall "U", reaching 4 rows above the arms. Sorted by bottom
+// edge, the "U" ends more than 1200 rows below the scribble's top, so it starts a second block
+// that covers most of the first. The detector answers each block with a box over the whole
+// block; the first box lies for more than 80% in the second, so one box is reported: the
+// second, larger one (one block for both would have given the 4 rows taller union).
+TEST(RecognitionHandwriting, DetectionsOfNeighbouringBlocksOverlappingAreReportedOnce) {
+    const cv::Scalar ink = ScenarioInk(standin::handwriting::kWholeBlock);
+    const cv::Rect uArea(200, 100, 600, 1250);
+    cv::Mat arms = WhitePage(1400, 1000, CV_8UC1);
+    DrawWavyU(arms, uArea, ink);
+    cv::Mat scribble = WhitePage(1400, 1000, CV_8UC1);
+    DrawScribble(scribble, cv::Point(400, uArea.y + 11), 200, ink);
+    const cv::Rect secondBlock = ProposalOf(arms);
+    const cv::Rect firstBlock = ProposalOf(scribble);
+    ASSERT_LT(firstBlock.y, secondBlock.y);  // the blocks differ: one block would be their union
+    ASSERT_GT((firstBlock & secondBlock).area(), firstBlock.area() * 8 / 10);
+
+    cv::Mat page = cv::min(arms, scribble);
+    std::vector<cv::Mat> found;
+    ASSERT_TRUE(CImageRecognizeTool::RecognizeHandWritten(page, found));
+    ExpectQuads(found, {BlockQuad(secondBlock, 0, 0, 1, 1)});
+}
+
 TEST(RecognitionHandwriting, PagesWithoutCandidatesAnswerFalse) {
     std::vector<cv::Mat> found(1);
     cv::Mat empty;

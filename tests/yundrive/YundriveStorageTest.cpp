@@ -502,6 +502,9 @@ TEST_F(YundriveStorageTest, DownloadAddressesCannotBeForgedOrBent) {
     swapped.replace(swapped.find(id), id.size(), other);
     EXPECT_EQ(Download(swapped).first, 403);
     EXPECT_EQ(Download(url + "/extra").first, 403);
+    const Answer empty = Upload(top, "empty.bin", "");
+    EXPECT_EQ(empty.json["md5"].asString(), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Download(empty.json["url"].asString()), std::make_pair(200, std::string()));
     // The last segment escaped as the client does with addresses still names the same content.
     const size_t slash = url.rfind('/');
     EXPECT_EQ(Download(url.substr(0, slash + 1) + Escape(url.substr(slash + 1))).second, "payload");

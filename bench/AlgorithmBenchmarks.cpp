@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchPages.h"
+#include "BenchmarkMain.h"
 #include "ExcuteBenchmark.h"
 #include "SingleThreadOpenCv.h"
 
@@ -41,13 +42,5 @@ constexpr const char* kDefaultRepetitionsFlag = "--benchmark_repetitions=9";
 int main(int argc, char** argv) {
     benchmark::AddCustomContext("threads", UseSingleThreadOpenCv());
     // The default goes first so that a repetition count given by the user, parsed later, wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string defaultRepetitions = kDefaultRepetitionsFlag;
-    arguments.insert(arguments.begin() + 1, defaultRepetitions.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithDefaultRepetitions(argc, argv, kDefaultRepetitionsFlag);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkMain.h"
 #include "SingleThreadOpenCv.h"
 #include "TableBenchPages.h"
 
@@ -63,13 +64,5 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext("threads", UseSingleThreadOpenCv());
     Register("table");
     Register("text");
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string defaultRepetitions = kDefaultRepetitionsFlag;
-    arguments.insert(arguments.begin() + 1, defaultRepetitions.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithDefaultRepetitions(argc, argv, kDefaultRepetitionsFlag);
 }

@@ -1,9 +1,12 @@
 // Load and unload handling of the library.
 //
 // Loading creates the shared recognition context (OCR engine and networks) when it does not
-// exist yet; unloading forgets it. Neither may fail, print or throw: a context that cannot be
-// created now is created by the first recogniser call instead.
+// exist yet and puts the OCR engine's single-word reader behind the layout analysis' text test;
+// unloading forgets the context and takes the reader away again. Neither may fail, print or throw: a context
+// that cannot be created now is created by the first recogniser call instead.
 
+#include "internal/ContentTests.h"
+#include "recognition/OcrWordReader.h"
 #include "recognition/RecognitionContext.h"
 
 namespace {
@@ -15,10 +18,15 @@ public:
             RecognitionContext::Instance();
         } catch (...) {
         }
+        try {
+            algorithm::ReplaceSingleWordReader(&algorithm::ReadSingleWord);
+        } catch (...) {
+        }
     }
 
     ~LibraryLifetime() {
         try {
+            algorithm::ReplaceSingleWordReader(nullptr);
             RecognitionContext::Forget();
         } catch (...) {
         }

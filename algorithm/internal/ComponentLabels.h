@@ -13,7 +13,7 @@
 
 namespace algorithm {
 
-// Labels the nonzero pixels of an 8-bit one-channel image (continuous or not) (8-connectivity, 32-bit labels) and
+// Labels the nonzero pixels of an 8-bit one-channel image (8-connectivity, 32-bit labels) and
 // fills stats with one row per label (background 0 included) in the layout of
 // cv::connectedComponentsWithStats: CC_STAT_LEFT, CC_STAT_TOP, CC_STAT_WIDTH, CC_STAT_HEIGHT,
 // CC_STAT_AREA, 32-bit integers. Returns the number of labels. A label without pixels (only the

@@ -42,8 +42,8 @@ void ParseListen(const std::string& text, std::string& host, int& port) {
 /// is dropped) and without query, fragment, blanks or control characters.
 std::string CheckPublicUrl(std::string url) {
     const bool schemeOk = url.compare(0, 7, "http://") == 0 || url.compare(0, 8, "https://") == 0;
-    if (!url.empty() && url.back() == '/') url.pop_back();
     const size_t hostStart = url.find("://") + 3;
+    if (url.size() > hostStart && url.back() == '/') url.pop_back();
     bool clean = true;
     for (unsigned char c : url) clean = clean && c > 0x20 && c < 0x7f && c != '?' && c != '#' && c != '%';
     if (!schemeOk || !clean || url.size() <= hostStart || url[hostStart] == '/') {
@@ -64,7 +64,7 @@ const std::map<std::string, OptionSpec>& Options() {
         {"--realname", {true, {Action::AddUser}}},        {"--capacity", {true, {Action::AddUser}}},
         {"--password-stdin", {false, {Action::AddUser}}}, {"--listen", {true, {Action::Serve}}},
         {"--token-lifetime", {true, {Action::Serve}}},    {"--public-url", {true, {Action::Serve}}},
-        {"--url-lifetime", {true, {Action::Serve}}},
+        {"--url-lifetime", {true, {Action::Serve}}},      {"--behind-proxy", {false, {Action::Serve}}},
     };
     return options;
 }
@@ -143,6 +143,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
             if (line.urlLifetime == 0) throw UsageError("--url-lifetime must be at least 1 second");
         } else if (name == "--public-url") {
             line.publicUrl = CheckPublicUrl(value);
+        } else if (name == "--behind-proxy") {
+            line.behindProxy = true;
         }
         // --password-stdin: the password is always read from standard input; the flag says so.
     }
@@ -175,7 +177,7 @@ std::string CommandLine::HelpText() {
            "      Capacity defaults to 1073741824 bytes (1 GiB).\n"
            "\n"
            "  yundrive serve DIR [--listen HOST:PORT] [--token-lifetime SECONDS]\n"
-           "                    [--public-url URL] [--url-lifetime SECONDS]\n"
+           "                    [--public-url URL] [--url-lifetime SECONDS] [--behind-proxy]\n"
            "      Serve the drive over plain HTTP until SIGINT or SIGTERM; keep it on loopback or behind\n"
            "      a TLS proxy. Listens on 127.0.0.1:8080 unless --listen names another address; port 0\n"
            "      picks a free port. Prints\n"
@@ -184,7 +186,8 @@ std::string CommandLine::HelpText() {
            "      Download addresses in answers start with --public-url (set it behind a TLS proxy, for\n"
            "      example https://drive.example.org); without it, with http:// and the request's Host.\n"
            "      They stay valid for 3600 seconds unless --url-lifetime says otherwise, and until the\n"
-           "      server restarts.\n"
+           "      server restarts. --behind-proxy takes the peer's address from X-Forwarded-For (for\n"
+           "      the login limits and the log); use it only when the proxy alone can reach the server.\n"
            "\n"
            "  yundrive --help\n"
            "      Show this text.\n";

@@ -12,7 +12,7 @@ namespace yundrive {
 ///     yundrive init DIR
 ///     yundrive adduser DIR USER [--realname NAME] [--capacity BYTES] [--password-stdin]
 ///     yundrive serve DIR [--listen HOST:PORT] [--token-lifetime SECONDS] [--public-url URL]
-///                        [--url-lifetime SECONDS]
+///                        [--url-lifetime SECONDS] [--behind-proxy]
 ///     yundrive --help
 ///
 /// Options may come before, between or after the operands, as "--name value" or "--name=value";
@@ -49,6 +49,7 @@ public:
     int64_t tokenLifetime = 0;              ///< serve, --token-lifetime, seconds
     int64_t urlLifetime = 3600;             ///< serve, --url-lifetime, seconds
     std::string publicUrl;                  ///< serve, --public-url; empty: from the request
+    bool behindProxy = false;               ///< serve, --behind-proxy
 };
 
 }  // namespace yundrive

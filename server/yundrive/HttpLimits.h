@@ -6,7 +6,7 @@
 namespace yundrive {
 
 /// The bounds the HTTP layer holds every connection to, so that slow or oversized requests cost a
-/// socket and a small buffer but never a thread or unbounded memory.
+/// socket and a small buffer but never a thread or unbounded memory; and how it names peers.
 struct HttpLimits {
     /// Longest header block (request line and every header line), bytes; longer ones get 431.
     size_t headerBytes = 64 * 1024;
@@ -17,6 +17,10 @@ struct HttpLimits {
     std::chrono::milliseconds idleTime{std::chrono::seconds(60)};
     /// Connections served at once; further ones are closed as soon as they are accepted.
     size_t maxConnections = 10000;
+    /// Behind a reverse proxy every peer is the proxy: when set, the address in the request's
+    /// X-Forwarded-For header (the last one, as the proxy sets it) stands for the peer, in the
+    /// login throttle and the request log. Only for a server that nobody but the proxy reaches.
+    bool trustForwardedFor = false;
     /// Threads that run the network event loop (reads, writes, timers); 0: half the processors,
     /// at least 2.
     int ioThreads = 0;

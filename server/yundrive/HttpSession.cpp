@@ -16,6 +16,9 @@ namespace net = boost::asio;
 
 namespace {
 
+constexpr char kForwardedFor[] = "X-Forwarded-For";
+/// Longest text of an IPv6 address.
+constexpr size_t kMaxAddressChars = 45;
 /// Bytes of a request body read per step into a sink.
 constexpr size_t kBodyChunkBytes = 256 * 1024;
 constexpr std::uint64_t kNoBodyLimit = std::numeric_limits<std::uint64_t>::max();
@@ -35,6 +38,22 @@ bool HasForbiddenByte(beast::string_view text) {
         if (IsForbiddenHeaderByte(static_cast<unsigned char>(c))) return true;
     }
     return false;
+}
+
+/// The last address of an X-Forwarded-For value (the one the nearest proxy added), when it looks
+/// like an IPv4 or IPv6 address; empty otherwise.
+std::string ForwardedPeer(const std::string& value) {
+    const size_t comma = value.rfind(',');
+    std::string last = value.substr(comma == std::string::npos ? 0 : comma + 1);
+    const size_t start = last.find_first_not_of(" \t");
+    const size_t end = last.find_last_not_of(" \t");
+    if (start == std::string::npos) return {};
+    last = last.substr(start, end - start + 1);
+    if (last.size() > kMaxAddressChars ||
+        last.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) {
+        return {};
+    }
+    return last;
 }
 
 RouteAnswer DispatchSafely(const HttpRouter& router, HttpRequest& request) {
@@ -127,6 +146,10 @@ bool HttpSession::TakeHead() {
     for (const auto& field : message) {
         if (HasForbiddenByte(field.name_string()) || HasForbiddenByte(field.value())) return false;
         request_.headers.push_back({std::string(field.name_string()), std::string(field.value())});
+    }
+    if (context_->limits.trustForwardedFor && request_.HeaderCount(kForwardedFor) == 1) {
+        const std::string forwarded = ForwardedPeer(request_.Header(kForwardedFor));
+        if (!forwarded.empty()) request_.peer = forwarded;
     }
     const auto length = head_->content_length();
     if (length) request_.contentLength = *length;
@@ -229,18 +252,25 @@ void HttpSession::Send(HttpResponse response, bool close) {
             fill(outgoing->message);
             outgoing->message.prepare_payload();
             outgoing->serializer.emplace(outgoing->message);
+            Log();
             WriteSome(outgoing);
             return;
         }
         response = HttpResponse::Text(HttpStatus::kServerError, "the file cannot be read");
         answeredStatus_ = response.status;
     }
+    Log();
     auto outgoing = std::make_shared<Outgoing<http::string_body>>();
     fill(outgoing->message);
     outgoing->message.body() = std::move(response.body);
     outgoing->message.prepare_payload();
     outgoing->serializer.emplace(outgoing->message);
     WriteSome(outgoing);
+}
+
+void HttpSession::Log() {
+    // Written before the answer leaves, so that whoever has the answer finds its line too.
+    context_->log.Write(request_, answeredStatus_);
 }
 
 template <class Body>
@@ -263,7 +293,6 @@ void HttpSession::WriteSome(std::shared_ptr<Outgoing<Body>> outgoing) {
 }
 
 void HttpSession::AfterAnswer() {
-    context_->log.Write(request_, answeredStatus_);
     if (closeAfterAnswer_) {
         beast::error_code ec;
         stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);

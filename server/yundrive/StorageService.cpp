@@ -52,11 +52,15 @@ std::string LockOf(const HttpRequest& request) {
     return lock;
 }
 
-/// The decoded and checked name of the x-openapi-name header.
-std::string NameOf(const HttpRequest& request) {
+/// The decoded and checked name of the x-openapi-name header. Clients that create top-level
+/// folders by path send a folder's name with its leading '/' ("/App" under the root "-1") and
+/// look the folder up as "/App" afterwards: with pathStyle, one leading '/' is the path's, not
+/// the name's.
+std::string NameOf(const HttpRequest& request, bool pathStyle = false) {
     if (request.HeaderCount(kNameHeader) != 1) throw BadRequest("one x-openapi-name header is needed");
-    const auto name = PercentCoding::Decode(request.Header(kNameHeader));
+    auto name = PercentCoding::Decode(request.Header(kNameHeader));
     if (!name) throw BadRequest("x-openapi-name is not percent-encoded text");
+    if (pathStyle && name->size() > 1 && name->front() == '/') name->erase(0, 1);
     const std::string problem = ItemName::Problem(*name);
     if (!problem.empty()) throw BadRequest(problem);
     return *name;
@@ -213,8 +217,8 @@ RouteAnswer StorageService::Put(HttpRequest& request) {
         const std::string operation = segments.front();
         if (operation == "create" && segments.size() == 2) {
             if (KindOf(request) == StorageItem::kFile) return StartUpload(*call, segments[1]);
-            const StorageItem folder =
-                writer_.MakeFolder(owner, segments[1], NameOf(request), LockOf(request), ForceOf(request));
+            const StorageItem folder = writer_.MakeFolder(owner, segments[1], NameOf(request, true),
+                                                          LockOf(request), ForceOf(request));
             return {JsonAnswer::Ok(ItemJson::Node(folder, call->urlOf)), nullptr};
         }
         if (operation == "rename" && segments.size() == 2) {

@@ -80,6 +80,7 @@ int RunServe(const CommandLine& line) {
     yundrive::ServeSettings settings;
     if (line.tokenLifetime > 0) settings.tokenLifetime = line.tokenLifetime;
     settings.storage.publicUrl = line.publicUrl;
+    settings.limits.trustForwardedFor = line.behindProxy;
     settings.storage.urlLifetime = line.urlLifetime;
     yundrive::DriveServer server(folder, settings, std::cerr);
     const int port = server.Bind(line.listenHost, line.listenPort);

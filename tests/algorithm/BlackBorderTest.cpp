@@ -157,6 +157,19 @@ TEST(BlackBorderPage, SecondRunRepeatsLargeBorderOnly) {
     EXPECT_EQ(border.pageNumRegions.size(), 4u);
 }
 
+// The regions of a first, larger page reach outside a second, smaller one: they are clipped to
+// the page before they are painted white (unclipped they would address pixels outside it).
+TEST(BlackBorderPage, SecondRunOnSmallerPageClipsEarlierRegions) {
+    cv::Mat large = TextPage().clone();
+    cv::rectangle(large, cv::Rect(2380, 700, 99, 2100), kInk, cv::FILLED);
+    BorderView border;
+    ASSERT_TRUE(border.Excute(large));
+    ASSERT_EQ(border.GetBlackBorderRegions().size(), 1u);
+    cv::Mat small = BlankPage(1754, 1240);
+    ASSERT_TRUE(border.Excute(small));
+    EXPECT_EQ(border.GetBlackBorderRegions().size(), 1u);
+}
+
 TEST(BlackBorderPage, ScaledMembersFollowPageSize) {
     struct Case {
         int rows;
@@ -226,6 +239,22 @@ TEST(BlackBorderPage, BandsOnOneTwoAndThreeSidesAreCovered) {
         cv::Mat text(page.size(), CV_8UC1, cv::Scalar(0));
         text(cv::Rect(250, 300, page.cols - 500, page.rows - 600)).setTo(255);
         EXPECT_EQ(CoveredShare(text, border.GetBlackBorderRegions()), 0.0);
+    }
+}
+
+// A frame on all four sides is one component; once it covers more than a tenth of the page the
+// large-border pass takes it for page content and the margin pass skips it for its size.
+TEST(BlackBorderPage, FourSidedFrameIsFoundOnlyUnderATenthOfThePage) {
+    for (int width : {60, 80}) {
+        SCOPED_TRACE(width);
+        cv::Mat page = TextPage().clone();
+        cv::Mat bands(page.size(), CV_8UC1, cv::Scalar(0));
+        for (const cv::Rect& band : testpages::AddBlackBorder(page, width, width, width, width)) {
+            bands(band).setTo(255);
+        }
+        BorderView border;
+        ASSERT_TRUE(border.Excute(page));
+        EXPECT_EQ(CoveredShare(bands, border.GetBlackBorderRegions()), width == 60 ? 1.0 : 0.0);
     }
 }
 

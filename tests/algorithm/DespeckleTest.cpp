@@ -50,6 +50,39 @@ TEST(Despeckle, SolidSquareIsReportedOnceWithItsGroupBox) {
     }
 }
 
+// One shape for each of the other rule groups, each reported once with its group box (the blur
+// adds a pixel on each side, the row grouping 19 more on the left and right).
+TEST(Despeckle, EachRuleGroupOnAShapeOfItsOwn) {
+    struct Case {
+        std::string name;
+        void (*draw)(cv::Mat&);
+        std::vector<cv::Rect> expected;
+    };
+    const std::vector<Case> cases = {
+        // Few dense columns for its height: the sparse line-like rule.
+        {"vertical stroke 2 x 200",
+         [](cv::Mat& p) { cv::rectangle(p, cv::Rect(1000, 1000, 2, 200), kBlack, -1); },
+         {cv::Rect(980, 999, 42, 202)}},
+        // Dense rows and columns, low, alone in its window: the isolated-dot rule. The dense
+        // columns are counted against the group box, so only a mark some 255 pixels wide gets
+        // there; a real dot never does.
+        {"dash 300 x 3",
+         [](cv::Mat& p) { cv::rectangle(p, cv::Rect(1000, 1000, 300, 3), kBlack, -1); },
+         {cv::Rect(980, 999, 340, 5)}},
+        {"dot 5 x 5", [](cv::Mat& p) { cv::rectangle(p, cv::Rect(1000, 1000, 5, 5), kBlack, -1); }, {}},
+        // Little dark in a half-filled group, moderate edges: the faint-smudge rule.
+        {"ring of radius 80",
+         [](cv::Mat& p) { cv::circle(p, cv::Point(1000, 1000), 80, kBlack, 3, cv::LINE_8); },
+         {cv::Rect(898, 917, 205, 167)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat page = BlankPage();
+        c.draw(page);
+        EXPECT_EQ(Speckles(page), c.expected);
+    }
+}
+
 // Text blocks are kept out by size: a group of more than 50000 pixels is never judged.
 TEST(Despeckle, GroupAboveFiftyThousandPixelsIsNeverReported) {
     cv::Mat page = BlankPage();

@@ -114,6 +114,29 @@ TEST(Stamp, RedStampOverTextIsErasedAndTheTextKept) {
     }
 }
 
+// Colour noise of a scan (sigma 4 levels per channel): the stamp is still erased, but the
+// light-red rule (red >= 240, red - blue >= 5) also fires on noisy paper pixels all over the
+// region, so the narrowed rectangle stays the whole region. A property of the method.
+TEST(Stamp, OnANoisyScanTheStampIsErasedButTheRegionStaysWhole) {
+    const cv::Point centre(1200, 1000);
+    StampedPage s = MakeStampedPage({centre});
+    cv::Mat noise(s.page.size(), CV_16SC3);
+    cv::RNG rng(4);
+    rng.fill(noise, cv::RNG::NORMAL, 0.0, 4.0);
+    cv::Mat wide;
+    s.page.convertTo(wide, CV_16SC3);
+    cv::Mat(wide + noise).convertTo(s.page, CV_8UC3);
+    const cv::Rect region(centre.x - 300, centre.y - 300, 600, 600);
+    cv::Rect rect = region;
+    cv::Mat out;
+    CImageAlgorithmRemoveStamp stamp;
+    ASSERT_TRUE(stamp.Excute(s.page, rect, out));
+    const Erasure e = MeasureErasure(s, out, region);
+    EXPECT_LT(e.redLeft, 0.01);
+    EXPECT_GT(e.textKept, 0.99) << e.textKept;
+    EXPECT_EQ(rect, region);
+}
+
 TEST(Stamp, TwoStampsAreErasedIntoTheSameOutput) {
     const cv::Point first(900, 900);
     const cv::Point second(1500, 2300);

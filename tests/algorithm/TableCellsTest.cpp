@@ -9,8 +9,10 @@
 #include "TablePages.h"
 #include "TableTestProbe.h"
 #include "TestPages.h"
+#include "internal/TableCellTracer.h"
 #include "internal/TableGridBuilder.h"
 #include "internal/TableJoints.h"
+#include "internal/TableRulings.h"
 
 namespace {
 
@@ -113,6 +115,27 @@ TEST(TableCells, NestedGridInACellBecomesASubTable) {
     EXPECT_TRUE(infos[1].isSubTable);
     EXPECT_EQ(infos[1].rowCount, 4u);
     EXPECT_EQ(infos[1].columnCount, 4u);
+}
+
+// A property of the method, kept on purpose: a nested grid covering about half of its parent
+// cell (42-52 %) tiles the cell closely enough for the cell itself to be accepted as a container
+// too. Both containers and their tiles go into one split list, so the sub-table (the grid) gets
+// its 16 cells, then the parent cell, the grid's box and the 16 cells again: 34 instead of 16.
+TEST(TableCells, NestedGridCoveringHalfItsCellListsItsCellsTwice) {
+    cv::Mat page = A4();
+    testpages::DrawRuledTable(page, testpages::EvenTable(cv::Rect(400, 800, 1806, 1606), 2, 2, 6));
+    // 613 x 544 px in the parent's top-left cell of 894 x 794 px: 47 % of it.
+    testpages::DrawRuledTable(page, testpages::EvenTable(cv::Rect(546, 931, 613, 544), 4, 4, 3));
+    CImageAlgorithmFindTable finder;
+    cv::Mat lines;
+    CellMap cells;
+    ASSERT_TRUE(finder.Excute(page, lines, cells));
+    std::vector<TableCellBuildInfo> infos;
+    const std::vector<cv::Rect> tables = finder.GetTables(infos);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(cells.at(0).size(), 4u);
+    EXPECT_EQ(cells.at(1).size(), 34u);
+    EXPECT_NEAR(tables[1].width, 616, 8);  // the grid
 }
 
 // Two horizontally adjacent joints 8 px apart in y, 40 px apart in x.
@@ -222,6 +245,52 @@ TEST(TableCells, FilterResolvesNestedAndOverlappingCells) {
             }
         }
     }
+}
+
+// The same ruling and cell steps with the main-region detector's parameters: kernels of rows / 15
+// and cols / 10, no widening before the crossing, outline only at the table's exact size, cells
+// reported as their box grown by 1 px when more than two crossings surround them.
+TEST(TableSharedSteps, MainRegionRulesReportGrownWindows) {
+    // 3 px rules: the even vertical kernel (600 / 15 = 40) shifts vertical rules one pixel down,
+    // and without widening only rules thicker than that still cross the top rule.
+    cv::Mat binary = cv::Mat::zeros(600, 450, CV_8UC1);
+    for (int x : {100, 200, 300}) binary(cv::Rect(x - 1, 99, 3, 203)).setTo(255);
+    for (int y : {100, 200, 300}) binary(cv::Rect(99, y - 1, 203, 3)).setTo(255);
+    algorithm::RulingParams rulings;
+    rulings.verticalLength = binary.rows / 15;
+    rulings.horizontalLength = binary.cols / 10;
+    rulings.widenForJoints = false;
+    cv::Mat lineMask, jointMask;
+    algorithm::ExtractRulings(binary, rulings, lineMask, jointMask);
+    algorithm::OutlineParams outlines;
+    outlines.minHeight = rulings.verticalLength;
+    std::vector<cv::Rect> tables;
+    algorithm::FindTableOutlines(lineMask, jointMask, outlines, tables);
+    ASSERT_EQ(tables.size(), 1u);
+
+    algorithm::CellTraceRules rules;
+    rules.minPolygonFill = 0.0;
+    rules.outlineByShare = false;
+    rules.windowGrowth = 1;
+    rules.clip = algorithm::WindowClip::AtEdge;
+    rules.minJointContours = 3;
+    rules.reportWindow = true;
+    cv::Mat canvas = cv::Mat::zeros(binary.size(), CV_8UC1);
+    std::vector<cv::Rect> cells;
+    const cv::Rect table = tables[0];
+    algorithm::TraceTableCells(lineMask(table), table, canvas, jointMask, table.tl(), rules, cells);
+    ASSERT_EQ(cells.size(), 4u);
+    // Each cell is the box of a hole's border (the rules' inner edges) grown by 1 px: it holds
+    // the white interior and one or two pixels of rule on each side.
+    for (const cv::Rect& interior : {cv::Rect(102, 102, 97, 97), cv::Rect(202, 102, 97, 97),
+                                     cv::Rect(102, 202, 97, 97), cv::Rect(202, 202, 97, 97)}) {
+        const bool found = std::any_of(cells.begin(), cells.end(), [&](const cv::Rect& cell) {
+            return (cell & interior) == interior && cell.width <= interior.width + 6 &&
+                   cell.height <= interior.height + 6;
+        });
+        EXPECT_TRUE(found) << interior;
+    }
+    EXPECT_GT(cv::countNonZero(canvas), 0);
 }
 
 TEST(TableGridBuilder, ToleranceFollowsThePageSize) {

@@ -43,6 +43,15 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptionsAndDefaults) {
     EXPECT_EQ(serveV6.listenHost, "::1");
     EXPECT_EQ(serveV6.listenPort, 9000);
 
+    EXPECT_EQ(serve.urlLifetime, 3600);
+    EXPECT_EQ(serve.publicUrl, "");
+    EXPECT_FALSE(serve.behindProxy);
+    const auto proxied = CommandLine::Parse({"serve", "data", "--public-url", "https://drive.example.org/",
+                                             "--url-lifetime=60", "--behind-proxy"});
+    EXPECT_EQ(proxied.publicUrl, "https://drive.example.org");  // one trailing slash dropped
+    EXPECT_EQ(proxied.urlLifetime, 60);
+    EXPECT_TRUE(proxied.behindProxy);
+
     const auto dashUser = CommandLine::Parse({"adduser", "data", "--", "-odd"});
     EXPECT_EQ(dashUser.userName, "-odd");
 }
@@ -79,6 +88,12 @@ TEST(CommandLineTest, BadLinesAreUsageErrors) {
         {"serve", "data", "--token-lifetime", "0"},
         {"serve", "data", "--token-lifetime", "31536001"},
         {"serve", "data", "--verbose"},
+        {"serve", "data", "--url-lifetime", "0"},
+        {"serve", "data", "--public-url", "ftp://drive"},
+        {"serve", "data", "--public-url", "https://"},
+        {"serve", "data", "--public-url", "https://drive/?x=1"},
+        {"serve", "data", "--public-url", "https://drive example"},
+        {"serve", "data", "--behind-proxy=yes"},
     };
     for (const auto& arguments : lines) {
         std::string joined;

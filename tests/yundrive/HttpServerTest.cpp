@@ -33,7 +33,7 @@ class HttpServerTest : public ::testing::Test {
 protected:
     void Start(const HttpLimits& limits) {
         router_.Add("GET", "/echo", [](HttpRequest& request) {
-            return HttpResponse::Text(200, "probe=" + request.Header("probe"));
+            return HttpResponse::Text(200, "probe=" + request.Header("probe") + " peer=" + request.peer);
         });
         server_ = std::make_unique<HttpServer>(router_, log_, limits);
         port_ = server_->Bind("127.0.0.1", 0);
@@ -213,6 +213,35 @@ TEST_F(HttpServerTest, BodiesStreamIntoSinksAfter100ContinueOrAreRefusedBeforeTh
     tooLong.Send("PUT /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n" +
                  std::string(2000000, 'x'));
     EXPECT_EQ(RawConnection::StatusOf(tooLong.ReadAnswer()), 413);
+}
+
+TEST_F(HttpServerTest, BehindAProxyThePeerIsTheForwardedAddressWhenItIsOne) {
+    HttpLimits limits;
+    limits.trustForwardedFor = true;
+    Start(limits);
+    struct Case {
+        const char* header;
+        const char* peer;
+    } cases[] = {
+        {"X-Forwarded-For: 203.0.113.9\r\n", "peer=203.0.113.9"},
+        {"X-Forwarded-For: 10.0.0.1, 2001:db8::7\r\n", "peer=2001:db8::7"},
+        {"X-Forwarded-For: not an address\r\n", "peer=127.0.0.1"},
+        {"X-Forwarded-For: 1.1.1.1\r\nX-Forwarded-For: 2.2.2.2\r\n", "peer=127.0.0.1"},
+        {"", "peer=127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        RawConnection connection(port_);
+        connection.Send(Get(c.header));
+        EXPECT_NE(connection.ReadAnswer().find(c.peer), std::string::npos);
+    }
+}
+
+TEST_F(HttpServerTest, WithoutTheProxySettingForwardedAddressesAreIgnored) {
+    Start(HttpLimits());
+    RawConnection connection(port_);
+    connection.Send(Get("X-Forwarded-For: 203.0.113.9\r\n"));
+    EXPECT_NE(connection.ReadAnswer().find("peer=127.0.0.1"), std::string::npos);
 }
 
 /// Connects without blocking; the descriptor, or -1.

@@ -1,0 +1,127 @@
+#include "CaffeClassifierWriter.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "CodeDecoder.h"
+#include "ProtoWriter.h"
+#include "StandInCodes.h"
+
+namespace standin {
+
+namespace {
+
+// Field numbers of Caffe's NetParameter, LayerParameter, BlobProto and BlobShape.
+constexpr int kNetName = 1;
+constexpr int kNetLayer = 100;
+constexpr int kLayerName = 1;
+constexpr int kLayerType = 2;
+constexpr int kLayerBlobs = 7;
+constexpr int kBlobData = 5;
+constexpr int kBlobShape = 7;
+constexpr int kShapeDim = 1;
+
+constexpr int kCodeChannels = 2;  // negated blue, negated green
+constexpr int kBlue = 0;
+constexpr int kGreen = 1;
+
+ProtoWriter Blob(const std::vector<std::int64_t>& shape, const std::vector<float>& data) {
+    ProtoWriter dims;
+    dims.PackedVarints(kShapeDim, shape);
+    ProtoWriter blob;
+    blob.Message(kBlobShape, dims);
+    blob.PackedFloats(kBlobData, data);
+    return blob;
+}
+
+ProtoWriter WeightedLayer(const std::string& name, const std::string& type,
+                          const std::vector<ProtoWriter>& blobs) {
+    ProtoWriter layer;
+    layer.Bytes(kLayerName, name);
+    layer.Bytes(kLayerType, type);
+    for (const ProtoWriter& blob : blobs) layer.Message(kLayerBlobs, blob);
+    return layer;
+}
+
+ProtoWriter DenseBlobsLayer(const std::string& name, const DenseLayer& dense) {
+    return WeightedLayer(
+        name, "InnerProduct",
+        {Blob({dense.outputs, dense.inputs}, dense.weights), Blob({dense.outputs}, dense.bias)});
+}
+
+std::string DenseText(const std::string& name, const std::string& bottom, int outputs) {
+    std::ostringstream text;
+    text << "layer {\n  name: \"" << name << "\"\n  type: \"InnerProduct\"\n  bottom: \"" << bottom
+         << "\"\n  top: \"" << name << "\"\n  inner_product_param { num_output: " << outputs << " }\n}\n";
+    return text.str();
+}
+
+std::string ActivationText(const std::string& name, const std::string& type, const std::string& blob) {
+    return "layer {\n  name: \"" + name + "\"\n  type: \"" + type + "\"\n  bottom: \"" + blob +
+           "\"\n  top: \"" + blob + "\"\n}\n";
+}
+
+}  // namespace
+
+bool WriteCaffeClassifier(const std::string& prototxtPath, const std::string& weightsPath,
+                          const ClassifierSpec& spec) {
+    // Windows: one per class on the blue code, one per score level on the green code.
+    std::vector<LevelWindow> windows;
+    for (int cls = 0; cls < spec.classes; ++cls) windows.push_back({kBlue, ClassBlue(cls)});
+    for (int level = 0; level < kScoreLevels; ++level) windows.push_back({kGreen, ScoreGreen(level)});
+    const std::vector<double> offsets{spec.mean[0] * spec.scale, spec.mean[1] * spec.scale};
+    const CodeDecoder decoder = BuildCodeDecoder(kCodeChannels, windows, -spec.scale, offsets);
+    const int count = static_cast<int>(windows.size());
+
+    // pick: 3 -> 2 channels, output c = -(input channel c).
+    std::vector<float> pickWeights(kCodeChannels * 3, 0.0f);
+    pickWeights[kBlue * 3 + 0] = -1.0f;
+    pickWeights[kGreen * 3 + 1] = -1.0f;
+
+    // pair (class k, level l) = ReLU(one-hot class k + one-hot level l - 1).
+    const int pairs = spec.classes * kScoreLevels;
+    DenseLayer pair(count, pairs);
+    DenseLayer score(pairs, spec.classes);
+    for (int cls = 0; cls < spec.classes; ++cls) {
+        for (int level = 0; level < kScoreLevels; ++level) {
+            const int p = cls * kScoreLevels + level;
+            pair.At(p, cls) = 1.0f;
+            pair.At(p, spec.classes + level) = 1.0f;
+            pair.bias[static_cast<size_t>(p)] = -1.0f;
+            score.At(cls, p) = kScores[static_cast<size_t>(level)];
+        }
+    }
+
+    std::ostringstream text;
+    text << "name: \"StandInClassifier\"\ninput: \"data\"\ninput_shape { dim: 1 dim: 3 dim: " << spec.height
+         << " dim: " << spec.width << " }\n";
+    text << "layer {\n  name: \"pick\"\n  type: \"Convolution\"\n  bottom: \"data\"\n  top: \"pick\"\n"
+            "  convolution_param { num_output: 2 kernel_size: 1 }\n}\n";
+    text << "layer {\n  name: \"darkest\"\n  type: \"Pooling\"\n  bottom: \"pick\"\n  top: \"darkest\"\n"
+            "  pooling_param { pool: MAX global_pooling: true }\n}\n";
+    text << DenseText("distance", "darkest", decoder.distance.outputs)
+         << ActivationText("distance_relu", "ReLU", "distance") << DenseText("window", "distance", count)
+         << ActivationText("window_clip", "ReLU6", "window") << DenseText("unit", "window", count)
+         << DenseText("pair", "unit", pairs) << ActivationText("pair_relu", "ReLU", "pair")
+         << DenseText("score", "pair", spec.classes);
+
+    ProtoWriter net;
+    net.Bytes(kNetName, "StandInClassifier");
+    net.Message(kNetLayer, WeightedLayer("pick", "Convolution",
+                                         {Blob({kCodeChannels, 3, 1, 1}, pickWeights),
+                                          Blob({kCodeChannels}, std::vector<float>(kCodeChannels, 0.0f))}));
+    net.Message(kNetLayer, DenseBlobsLayer("distance", decoder.distance));
+    net.Message(kNetLayer, DenseBlobsLayer("window", decoder.window));
+    net.Message(kNetLayer, DenseBlobsLayer("unit", decoder.unit));
+    net.Message(kNetLayer, DenseBlobsLayer("pair", pair));
+    net.Message(kNetLayer, DenseBlobsLayer("score", score));
+
+    std::ofstream prototxt(prototxtPath, std::ios::binary | std::ios::trunc);
+    prototxt << text.str();
+    std::ofstream weights(weightsPath, std::ios::binary | std::ios::trunc);
+    weights << net.Data();
+    return static_cast<bool>(prototxt) && static_cast<bool>(weights);
+}
+
+}  // namespace standin

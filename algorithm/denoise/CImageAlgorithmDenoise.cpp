@@ -14,13 +14,13 @@
 
 #include <algorithm>
 
-#include "internal/ComponentLabels.h"
 #include "internal/GreyConversion.h"
 #include "internal/HorizontalDilation.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
 #include "internal/InputCheck.h"
 #include "internal/PageScale.h"
+#include "internal/RunComponents.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ bool CImageAlgorithmDenoise::RecognizeNoise(cv::Mat& image) {
     // Nearer than smearDistance to ink of the same row: within smearDistance - 1 samples.
     cv::Mat smeared = cv::Mat::zeros(grey.size(), CV_8UC1);
     if (smearDistance > 0) algorithm::DilateHorizontally(ink, smeared, smearDistance - 1);
-    cv::Mat labels, stats;
-    const int count = algorithm::LabelComponentsWithBoxes(smeared, labels, stats);
+    cv::Mat stats;
+    const int count = algorithm::ComponentBoxesByRuns(smeared, stats);
     const algorithm::InkIntegral inkSums(ink);
     std::vector<int> columnInk;
     for (int label = 1; label < count; ++label) {

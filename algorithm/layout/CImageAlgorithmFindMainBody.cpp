@@ -16,11 +16,11 @@
 #include <utility>
 
 #include "frame/AnalysisHooks.h"
-#include "internal/ComponentLabels.h"
 #include "internal/ContentTests.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
 #include "internal/Rounding.h"
+#include "internal/RunComponents.h"
 #include "layout/CImageAlgorithmFindMainRegion.h"
 #include "recognition/CImageRecognizeTool.h"
 
@@ -141,8 +141,8 @@ bool CImageAlgorithmFindMainRegion::FindContentsForMainBody(cv::Mat& contentImag
     cv::medianBlur(contentImage, cleaned, kMedianAperture);
     cv::dilate(cleaned, smeared,
                cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(kSmearWidth, kSmearHeight)));
-    cv::Mat labels, stats;
-    const int count = algorithm::LabelComponentsWithBoxes(smeared, labels, stats);
+    cv::Mat stats;
+    const int count = algorithm::ComponentBoxesByRuns(smeared, stats);
     const algorithm::InkIntegral ink(contentImage);
     for (int label = 1; label < count; ++label) {
         const int x = stats.at<int>(label, cv::CC_STAT_LEFT);

@@ -17,13 +17,13 @@
 #include <string>
 
 #include "common/CImageAlgorithmCommon.h"
-#include "internal/ComponentLabels.h"
 #include "internal/GreyConversion.h"
 #include "internal/HorizontalDilation.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
 #include "internal/InputCheck.h"
 #include "internal/Rounding.h"
+#include "internal/RunComponents.h"
 #include "internal/TableCellTracer.h"
 #include "internal/TableRulings.h"
 
@@ -204,8 +204,8 @@ bool CImageAlgorithmFindMainRegion::FindContents(cv::Mat& contentImage, std::vec
     const int cols = contentImage.cols;
     cv::Mat smeared;
     algorithm::DilateHorizontally(contentImage, smeared, kContentSmearWidth / 2);
-    cv::Mat labels, stats;
-    const int count = algorithm::LabelComponentsWithBoxes(smeared, labels, stats);
+    cv::Mat stats;
+    const int count = algorithm::ComponentBoxesByRuns(smeared, stats);
     const algorithm::InkIntegral ink(contentImage);
     for (int label = 1; label < count; ++label) {
         const int x = stats.at<int>(label, cv::CC_STAT_LEFT);

@@ -20,6 +20,7 @@
 #include "internal/CRegionFooterDenoise.h"
 #include "internal/CRegionHeaderDenoise.h"
 #include "internal/CRegionTableDenoise.h"
+#include "internal/ContentBlockRules.h"
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
@@ -66,10 +67,7 @@ std::map<int, std::unique_ptr<algorithm::CRegionDenoiseBase>> MakeRegionDenoiser
     return denoisers;
 }
 
-cv::Rect BoxOf(const cv::Mat& stats, int label) {
-    return cv::Rect(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
-                    stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
-}
+cv::Rect BoxOf(const cv::Mat& stats, int label) { return algorithm::ComponentBox(stats, label); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "internal/ContentBlockRules.h"
 #include "internal/GreyConversion.h"
 #include "internal/HorizontalDilation.h"
 #include "internal/ImageChecks.h"
@@ -86,13 +87,10 @@ bool CImageAlgorithmDenoise::RecognizeNoise(cv::Mat& image) {
     const algorithm::InkIntegral inkSums(ink);
     std::vector<int> columnInk;
     for (int label = 1; label < count; ++label) {
-        const int x = stats.at<int>(label, cv::CC_STAT_LEFT);
-        const int y = stats.at<int>(label, cv::CC_STAT_TOP);
-        const int w = stats.at<int>(label, cv::CC_STAT_WIDTH);
-        const int h = stats.at<int>(label, cv::CC_STAT_HEIGHT);
+        const cv::Rect box = algorithm::ComponentBox(stats, label);
+        const int x = box.x, y = box.y, w = box.width, h = box.height;
         const int area = stats.at<int>(label, cv::CC_STAT_AREA);
         if (area > kMaxSmearedArea || w > kWidestPerTallHeight * tallHeight || w <= 0 || h <= 0) continue;
-        const cv::Rect box(x, y, w, h);
         const int n = inkSums.Count(box);
         if (n < kMinInk) continue;  // no ink under the smear
         columnInk.assign(static_cast<size_t>(w), 0);

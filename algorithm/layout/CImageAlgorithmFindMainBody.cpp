@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "frame/AnalysisHooks.h"
+#include "internal/ContentBlockRules.h"
 #include "internal/ContentTests.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
@@ -31,13 +32,6 @@ constexpr int kMedianAperture = 3;
 constexpr int kSmearWidth = 19;  // cross-shaped kernel 19 x 2
 constexpr int kSmearHeight = 2;
 constexpr int kMinBlockWidth = 15;
-constexpr int kMinBlockArea = 100;
-constexpr int kMinBlockHeight = 8;
-constexpr int kMinWideLineWidth = 100;
-constexpr double kMiddleBandTop = 0.1;
-constexpr double kMiddleBandBottom = 0.9;
-constexpr int kEdgeMargin = 5;
-constexpr double kLargeBlockShare = 0.3;
 constexpr int kBlockLeftTrim = 4;   // the smear widened the box by 4 on the left ...
 constexpr int kBlockWidthTrim = 9;  // ... and by 5 on the right
 constexpr int kMinBlockInk = 50;
@@ -145,19 +139,10 @@ bool CImageAlgorithmFindMainRegion::FindContentsForMainBody(cv::Mat& contentImag
     const int count = algorithm::ComponentBoxesByRuns(smeared, stats);
     const algorithm::InkIntegral ink(contentImage);
     for (int label = 1; label < count; ++label) {
-        const int x = stats.at<int>(label, cv::CC_STAT_LEFT);
-        const int y = stats.at<int>(label, cv::CC_STAT_TOP);
-        const int w = stats.at<int>(label, cv::CC_STAT_WIDTH);
-        const int h = stats.at<int>(label, cv::CC_STAT_HEIGHT);
+        const cv::Rect box = algorithm::ComponentBox(stats, label);
         const int area = stats.at<int>(label, cv::CC_STAT_AREA);
-        if (w < kMinBlockWidth || area < kMinBlockArea) continue;
-        const bool inMiddleBand = y >= kMiddleBandTop * rows && y <= kMiddleBandBottom * rows;
-        if (!(h >= kMinBlockHeight || (w >= kMinWideLineWidth && inMiddleBand))) continue;
-        const bool clearOfEdges =
-            x > kEdgeMargin && x + w < cols - kEdgeMargin && y > kEdgeMargin && y + h < rows - kEdgeMargin;
-        if (!(clearOfEdges || static_cast<double>(w) / cols >= kLargeBlockShare ||
-              static_cast<double>(h) / rows >= kLargeBlockShare))
-            continue;
+        if (!algorithm::IsBlockShaped(box, area, contentImage.size(), kMinBlockWidth)) continue;
+        const int x = box.x, y = box.y, w = box.width, h = box.height;
         cv::Rect block;
         block.x = std::max(0, x + kBlockLeftTrim);
         block.width = w - kBlockWidthTrim;

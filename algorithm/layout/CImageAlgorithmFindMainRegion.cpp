@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "internal/ContentBlockRules.h"
 #include "internal/GreyConversion.h"
 #include "internal/HorizontalDilation.h"
 #include "internal/ImageChecks.h"
@@ -50,17 +51,10 @@ constexpr int kMinTableJointContours = 4;     // a table holds more than 3 cross
 constexpr int kMinCellJointContours = 3;      // a cell window holds more than 2 crossings
 
 // Content blocks, work pixels.
-constexpr int kContentSmearWidth = 19;     // row smear joining the glyphs of a line
-constexpr int kMinBlockWidth = 25;         // boxes must be wider than 24 ...
-constexpr int kMinBlockArea = 100;         // ... and hold more than 99 smeared pixels
-constexpr int kMinBlockHeight = 8;         // taller than 7, or a wide line in the middle band:
-constexpr int kMinWideLineWidth = 100;     //   wider than 99 ...
-constexpr double kMiddleBandTop = 0.1;     //   between 10 % ...
-constexpr double kMiddleBandBottom = 0.9;  // and 90 % of the height
-constexpr int kEdgeMargin = 5;             // pixels a block keeps from every edge, unless it
-constexpr double kLargeBlockShare = 0.3;   // spans 30 % of the width or height
-constexpr int kBlockSideTrim = 5;          // the smear widened the box on each side
-constexpr int kMinBlockInk = 50;           // ink pixels
+constexpr int kContentSmearWidth = 19;  // row smear joining the glyphs of a line
+constexpr int kMinBlockWidth = 25;      // boxes must be wider than 24 ...
+constexpr int kBlockSideTrim = 5;       // the smear widened the box on each side
+constexpr int kMinBlockInk = 50;        // ink pixels
 
 bool IsOneChannelByte(const cv::Mat& image) {
     return !image.empty() && image.channels() == 1 && image.depth() == CV_8U;
@@ -208,20 +202,10 @@ bool CImageAlgorithmFindMainRegion::FindContents(cv::Mat& contentImage, std::vec
     const int count = algorithm::ComponentBoxesByRuns(smeared, stats);
     const algorithm::InkIntegral ink(contentImage);
     for (int label = 1; label < count; ++label) {
-        const int x = stats.at<int>(label, cv::CC_STAT_LEFT);
-        const int y = stats.at<int>(label, cv::CC_STAT_TOP);
-        const int w = stats.at<int>(label, cv::CC_STAT_WIDTH);
-        const int h = stats.at<int>(label, cv::CC_STAT_HEIGHT);
+        const cv::Rect box = algorithm::ComponentBox(stats, label);
         const int area = stats.at<int>(label, cv::CC_STAT_AREA);
-        if (w < kMinBlockWidth || area < kMinBlockArea) continue;
-        const bool inMiddleBand = y >= kMiddleBandTop * rows && y <= kMiddleBandBottom * rows;
-        if (!(h >= kMinBlockHeight || (w >= kMinWideLineWidth && inMiddleBand))) continue;
-        const bool clearOfEdges =
-            x > kEdgeMargin && x + w < cols - kEdgeMargin && y > kEdgeMargin && y + h < rows - kEdgeMargin;
-        if (!(clearOfEdges || static_cast<double>(w) / cols >= kLargeBlockShare ||
-              static_cast<double>(h) / rows >= kLargeBlockShare))
-            continue;
-        const cv::Rect block(x + kBlockSideTrim, y, w - 2 * kBlockSideTrim, h);
+        if (!algorithm::IsBlockShaped(box, area, contentImage.size(), kMinBlockWidth)) continue;
+        const cv::Rect block(box.x + kBlockSideTrim, box.y, box.width - 2 * kBlockSideTrim, box.height);
         cv::Rect clipped;
         clipped.x = std::max(0, block.x);
         clipped.width = clipped.x + block.width >= cols ? cols - clipped.x - 1 : block.width;

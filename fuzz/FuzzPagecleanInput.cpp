@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -38,16 +39,24 @@ void ParseArguments(const char* text, std::size_t size) {
                                options.shardCount);
 }
 
-const std::filesystem::path& ScratchFolder() {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("fuzz-pageclean-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path / "pages" / "sub");
+// A folder with a few pages for the manifests to name, removed when the process ends.
+struct ScratchPages {
+    ScratchPages()
+        : folder(std::filesystem::temp_directory_path() / ("fuzz-pageclean-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(folder / "pages" / "sub");
         for (const char* name : {"pages/a.png", "pages/sub/a.png", "b.tif"})
-            std::ofstream(path / name) << "x";
-        return path;
-    }();
-    return folder;
+            std::ofstream(folder / name) << "x";
+    }
+    ~ScratchPages() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+};
+
+const std::filesystem::path& ScratchFolder() {
+    static const ScratchPages pages;
+    return pages.folder;
 }
 
 void ReadManifest(const char* text, std::size_t size) {

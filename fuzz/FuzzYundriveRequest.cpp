@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -26,36 +27,38 @@ namespace {
 // Small, so that the uploads of a long run keep within a small folder.
 constexpr int64_t kUserCapacity = 256 * 1024;
 
+// One drive for the whole run, removed with its folder when the process ends.
 struct Drive {
-    std::filesystem::path directory;
-    std::unique_ptr<yundrive::DataFolder> folder;
-    std::unique_ptr<std::ostream> log;
-    std::unique_ptr<yundrive::DriveServer> server;
-    std::string token;
-};
-
-Drive& TheDrive() {
-    static Drive drive = [] {
-        Drive made;
-        made.directory =
-            std::filesystem::temp_directory_path() / ("fuzz-yundrive-" + std::to_string(getpid()));
-        std::filesystem::remove_all(made.directory);
-        made.folder =
-            std::make_unique<yundrive::DataFolder>(yundrive::DataFolder::Create(made.directory.string()));
+    Drive() {
+        directory = std::filesystem::temp_directory_path() / ("fuzz-yundrive-" + std::to_string(getpid()));
+        std::filesystem::remove_all(directory);
+        folder = std::make_unique<yundrive::DataFolder>(yundrive::DataFolder::Create(directory.string()));
         yundrive::UserRecord user;
         user.username = "alice";
         user.realname = "Alice";
         user.passwordHash = yundrive::PasswordHasher().Hash("secret");
         user.totalCap = kUserCapacity;
-        const int64_t id = yundrive::UserStore(made.folder->Database()).Add(user, 1);
-        made.token =
-            yundrive::TokenStore(made.folder->Database(), yundrive::TokenStore::kDefaultLifetime).Issue(id);
-        // The request log of a long run would only grow: it goes nowhere.
-        made.log = std::make_unique<std::ostream>(nullptr);
-        made.server =
-            std::make_unique<yundrive::DriveServer>(*made.folder, yundrive::ServeSettings{}, *made.log);
-        return made;
-    }();
+        const int64_t id = yundrive::UserStore(folder->Database()).Add(user, 1);
+        token = yundrive::TokenStore(folder->Database(), yundrive::TokenStore::kDefaultLifetime).Issue(id);
+        server = std::make_unique<yundrive::DriveServer>(*folder, yundrive::ServeSettings{}, log);
+    }
+    ~Drive() {
+        server.reset();
+        folder.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+
+    std::filesystem::path directory;
+    std::unique_ptr<yundrive::DataFolder> folder;
+    // The request log of a long run would only grow: it goes nowhere.
+    std::ostream log{nullptr};
+    std::unique_ptr<yundrive::DriveServer> server;
+    std::string token;
+};
+
+Drive& TheDrive() {
+    static Drive drive;
     return drive;
 }
 

@@ -51,6 +51,9 @@ public:
     // an image is empty, the shapes differ, windowSize < 1, K1 or K2 < 0 or dynamicRange < 1.
     // A window of 1 has no variance to correct (N - 1 = 0): it also returns 0.0 and leaves the
     // map untouched.
+    // The arithmetic keeps the inputs' depth, so on 8-bit images the squares and products
+    // saturate at 255 and the index says little (a random image against its blur scores about
+    // 0.999 in 8-bit, about 0.15 in float). Pass CV_32F images for a meaningful index.
     static double SSIM(cv::Mat& imageA, cv::Mat& imageB, cv::Mat& ssimMap, int windowSize = 8,
                        float K1 = 0.01f, float K2 = 0.03f, float dynamicRange = 255.0f);
 

@@ -11,7 +11,9 @@
 //
 // Angle convention: degrees, measured from the x axis towards the y axis of the image (x right,
 // y down), so a text line that descends to the right has a positive angle. Rotating the page by
-// the measured angle with CImageAlgorithmCommon::RotateImage straightens it.
+// the measured angle with CImageAlgorithmCommon::RotateImage straightens it. RotateImage takes
+// one- and three-channel pages; a four-channel (BGRA) page measured here makes OpenCV raise its
+// error there, so drop its alpha first (cv::cvtColor with COLOR_BGRA2BGR).
 //
 // Method: each text line is smeared into a horizontal bar; every bar large enough votes the
 // angle of its minimum-area rectangle into half-degree bins; the fullest bin (nearest to zero on

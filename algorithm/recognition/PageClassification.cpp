@@ -43,7 +43,8 @@ const BlobSpec kRotationBlob{cv::Size(kRotationSide, kRotationSide), 0.017f,
 // One rotation classification of a region of the image (the whole image when region is empty).
 int ClassifyRotationWindow(NetHolder& network, const cv::Mat& image, const cv::Rect& region) {
     try {
-        const cv::Mat part = region.empty() ? image.clone() : image(region);
+        // The whole image is only read (scaled into a new image), so it needs no private copy.
+        const cv::Mat part = region.empty() ? image : image(region);
         const float factor = std::max(static_cast<float>(kRotationSide) / static_cast<float>(part.rows),
                                       static_cast<float>(kRotationSide) / static_cast<float>(part.cols));
         cv::Mat source = part;

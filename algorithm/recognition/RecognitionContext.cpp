@@ -26,6 +26,19 @@ RecognitionContextSlot& Slot() {
     return slot;
 }
 
+// Fills a lazily loaded slot once; concurrent first callers wait for the one load. (A free
+// function, so that nothing naming the library's private types is exported with the class.)
+void LoadOnFirstUse(std::once_flag& once, std::unique_ptr<NetHolder>& slot, std::atomic<bool>& loaded,
+                    std::atomic<int>& loads, const algorithm::ModelFiles& files) {
+    std::call_once(once, [&] {
+        auto holder = std::make_unique<NetHolder>();
+        algorithm::LoadModel(*holder, files);
+        slot = std::move(holder);
+        ++loads;
+        loaded = true;
+    });
+}
+
 }  // namespace
 
 RecognitionContext::RecognitionContext()
@@ -45,24 +58,14 @@ RecognitionContext::RecognitionContext()
 
 RecognitionContext::~RecognitionContext() = default;
 
-void RecognitionContext::LoadOnFirstUse(std::once_flag& once, std::unique_ptr<NetHolder>& slot,
-                                        std::atomic<bool>& loaded, const algorithm::ModelFiles& files) {
-    std::call_once(once, [&] {
-        auto holder = std::make_unique<NetHolder>();
-        algorithm::LoadModel(*holder, files);
-        slot = std::move(holder);
-        ++lazyLoads_;
-        loaded = true;
-    });
-}
-
 NetHolder& RecognitionContext::RotationClassifier() {
-    LoadOnFirstUse(rotationOnce_, rotation_, rotationLoaded_, algorithm::kRotationModel);
+    LoadOnFirstUse(rotationOnce_, rotation_, rotationLoaded_, lazyLoads_, algorithm::kRotationModel);
     return *rotation_;
 }
 
 NetHolder& RecognitionContext::HandwritingDetector() {
-    LoadOnFirstUse(handwritingOnce_, handwriting_, handwritingLoaded_, algorithm::kHandwritingModel);
+    LoadOnFirstUse(handwritingOnce_, handwriting_, handwritingLoaded_, lazyLoads_,
+                   algorithm::kHandwritingModel);
     return *handwriting_;
 }
 

@@ -8,10 +8,6 @@
 #include "recognition/NetHolder.h"
 #include "recognition/OcrEngine.h"
 
-namespace algorithm {
-struct ModelFiles;
-}
-
 // The one recognition context of the process: the OCR engine and the networks that the
 // recognisers share. It is created when the library loads (or by the first recogniser call when
 // it does not exist yet) and lives until the process ends; creation happens once even when
@@ -62,10 +58,6 @@ public:
 private:
     RecognitionContext();
     ~RecognitionContext();
-
-    // Fills a lazily loaded slot once (concurrent first callers wait for the one load).
-    void LoadOnFirstUse(std::once_flag& once, std::unique_ptr<NetHolder>& slot, std::atomic<bool>& loaded,
-                        const algorithm::ModelFiles& files);
 
     std::unique_ptr<OcrEngine> ocr_;
     std::unique_ptr<NetHolder> mainBody_;

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "internal/ComponentLabels.h"
 #include "internal/DarkMasks.h"
 #include "internal/GreyConversion.h"
 #include "internal/GreyLevels.h"
@@ -31,6 +30,7 @@
 #include "internal/OtsuThreshold.h"
 #include "internal/PageScale.h"
 #include "internal/Rounding.h"
+#include "internal/RunComponents.h"
 
 namespace {
 
@@ -128,14 +128,15 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
     cv::Mat grey;
     cv::Mat dark;
     cv::Mat nearDark;
-    cv::Mat labels;
-    if (!Preprocess(image, grey, dark, nearDark, labels)) return false;
+    if (!Preprocess(image, grey, dark, nearDark)) return false;
     // Canny edges of the prepared grey page, computed when the first component needs its edge
     // ratio: most pages have few margin components and many have none.
     cv::Mat edges;
 
-    cv::Mat stats;
-    const int count = algorithm::LabelComponentsWithBoxes(nearDark, labels, stats);
+    // Components of the margin band from the mask's runs: no page-sized label image.
+    const algorithm::RunComponents components(nearDark);
+    const cv::Mat& stats = components.Stats();
+    const int count = components.Count();
     const int rows = image.rows;
     const int cols = image.cols;
     const double pixels = static_cast<double>(rows) * static_cast<double>(cols);
@@ -166,7 +167,7 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
             borderRegions.push_back(R);
         } else if (rowFill > kDenseFill && columnFill > kDenseFill &&
                    static_cast<float>(A) / static_cast<float>(pixels) < kSmallBlobShare) {
-            AnalyzeBendingBorder(labels, label, R, A);
+            AnalyzeBendingPieces(components.ComponentMask(label, R), nearDark.size(), R, A);
         }
     }
     return true;
@@ -174,12 +175,6 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
 
 bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark,
                                                   cv::Mat& nearDark) {
-    cv::Mat labels;
-    return Preprocess(image, grey, dark, nearDark, labels);
-}
-
-bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark,
-                                                  cv::Mat& nearDark, cv::Mat& labels) {
     // 8-bit grey or BGR only: other pages have no defined grey level here.
     if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) != algorithm::InputFit::Accepted)
         return false;
@@ -194,7 +189,7 @@ bool CImageAlgorithmRemoveBlackBorder::Preprocess(cv::Mat& image, cv::Mat& grey,
     thinSize = algorithm::ScaleThreshold(kBaseThinSize, scale);
     pageNumSize = algorithm::ScaleThreshold(kBasePageNumSize, scale);
 
-    RecognizeLargerBorder(grey, labels);
+    RecognizeLargerBorder(grey);
     cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0.0);
     if (!ExtractBorderContent(grey)) return false;
 
@@ -230,11 +225,6 @@ bool CImageAlgorithmRemoveBlackBorder::ExtractBorderContent(cv::Mat grey) {
 }
 
 bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey) {
-    cv::Mat labels;
-    return RecognizeLargerBorder(grey, labels);
-}
-
-bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey, cv::Mat& labels) {
     if (algorithm::IsEmptyImage(grey) || grey.channels() != 1) return false;
     const int rows = grey.rows;
     const int cols = grey.cols;
@@ -257,8 +247,9 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey, cv::
     const int centralBottom = static_cast<int>(static_cast<float>(rows) * kCentralHigh);
     const float pixels = static_cast<float>(rows) * static_cast<float>(cols);
 
-    cv::Mat stats;
-    const int count = algorithm::LabelComponentsWithBoxes(large, labels, stats);
+    const algorithm::RunComponents components(large);
+    const cv::Mat& stats = components.Stats();
+    const int count = components.Count();
     for (int label = 1; label < count; ++label) {
         const int x = stats.at<int>(label, cv::CC_STAT_LEFT);
         const int y = stats.at<int>(label, cv::CC_STAT_TOP);
@@ -270,9 +261,16 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeLargerBorder(cv::Mat& grey, cv::
         if (x > centralLeft && x < centralRight && y > centralTop && y < centralBottom) continue;
         if (static_cast<float>(A) / pixels > kLargestShare) continue;
 
-        if (IsProbablyBendingBorder(large, R, A, edgeNear, edgeBand) ||
-            IsProbablyBendingBorder(labels, label, R, A, lineWidth)) {
-            AnalyzeBendingBorder(labels, label, R, A);
+        // The label form of the bending test, on the component's own mask from the runs.
+        bool bending = IsProbablyBendingBorder(large, R, A, edgeNear, edgeBand);
+        cv::Mat component;
+        if (!bending && MayBeBendingFrame(R, A, large.size())) {
+            component = components.ComponentMask(label, R);
+            bending = IsBendingFrame(component, large, R, A, lineWidth);
+        }
+        if (bending) {
+            if (component.empty()) component = components.ComponentMask(label, R);
+            AnalyzeBendingPieces(component, large.size(), R, A);
         } else if ((w > cols / kWideDivisor &&
                     (y < kNearTopShare * rows || y + h > kNearBottomShare * rows)) ||
                    (w > cols / kRatherWideDivisor &&

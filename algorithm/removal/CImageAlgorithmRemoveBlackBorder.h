@@ -83,7 +83,8 @@ protected:
     bool IsProbablyBendingBorder(const cv::Mat& labels, int label, const cv::Rect& R, int A, int lineWidth);
 
     // True when the component (its mask Q within R) is one side of a table frame broken into
-    // several components.
+    // several components. labels: the label image, or the mask the components were labelled in
+    // (only "nonzero = some component" is read).
     bool IsBreakTableBox(const cv::Mat& componentMask, const cv::Mat& labels, const cv::Rect& R,
                          int lineWidth);
 
@@ -119,8 +120,17 @@ protected:
     std::vector<cv::Rect> pageNumRegions;  // page-number candidate boxes (bottom corners)
 
 private:
-    // The steps above with the page-sized 32-bit label image as a work buffer that the two passes
-    // share: one allocation per run instead of two (a fresh one costs page faults on every run).
-    bool Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark, cv::Mat& nearDark, cv::Mat& labels);
-    bool RecognizeLargerBorder(cv::Mat& grey, cv::Mat& labels);
+    // The bending-border steps on one component given as its own mask within R (component:
+    // R-sized, 255 on the component), so that the passes need no page-sized label image; the
+    // protected forms above build that mask from a label image and call these.
+    //   MayBeBendingFrame: the cheap first rule of the label form (sparse, not small);
+    //   IsBendingFrame: the rest of the label form; any: the label image or the mask the
+    //     components were labelled in (nonzero = some component);
+    //   AnalyzeBendingPieces: AnalyzeBendingBorder on a page of the given size;
+    //   CutComponent: SeperateRegion's cuts, made in component itself.
+    static bool MayBeBendingFrame(const cv::Rect& R, int A, cv::Size page);
+    bool IsBendingFrame(const cv::Mat& component, const cv::Mat& any, const cv::Rect& R, int A,
+                        int lineWidth);
+    void AnalyzeBendingPieces(const cv::Mat& component, cv::Size page, const cv::Rect& R, int A);
+    cv::Mat CutComponent(cv::Mat component, const cv::Rect& R, int A);
 };

@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "internal/ComponentLabels.h"
 #include "internal/DarkMasks.h"
 #include "internal/ImageChecks.h"
 #include "internal/PageScale.h"
 #include "internal/Rounding.h"
+#include "internal/RunComponents.h"
 #include "removal/CImageAlgorithmRemoveBlackBorder.h"
 
 namespace {
@@ -89,11 +89,12 @@ cv::Mat ComponentMask(const cv::Mat& labels, int label, const cv::Rect& R) {
     return mask;
 }
 
-// Pixels of any component (label > 0) of a label image inside window, clipped to the image.
+// Pixels of any component inside window, clipped to the image: nonzero samples of a label image
+// (labels are never negative) or of the mask the components were labelled in.
 int CountLabelled(const cv::Mat& labels, const cv::Rect& window) {
     const cv::Rect inside = window & cv::Rect(0, 0, labels.cols, labels.rows);
     if (inside.width <= 0 || inside.height <= 0) return 0;
-    return cv::countNonZero(labels(inside));  // labels are never negative
+    return cv::countNonZero(labels(inside));
 }
 
 float Fill(int A, const cv::Rect& R) {
@@ -153,16 +154,22 @@ bool CImageAlgorithmRemoveBlackBorder::IsProbablyBendingBorder(const cv::Mat& ma
 
 bool CImageAlgorithmRemoveBlackBorder::IsProbablyBendingBorder(const cv::Mat& labels, int label,
                                                                const cv::Rect& R, int A, int lineWidth) {
-    if (!Usable(labels, R) || A <= 0) return false;
+    if (!Usable(labels, R) || !MayBeBendingFrame(R, A, labels.size())) return false;
+    return IsBendingFrame(ComponentMask(labels, label, R), labels, R, A, lineWidth);
+}
+
+bool CImageAlgorithmRemoveBlackBorder::MayBeBendingFrame(const cv::Rect& R, int A, cv::Size page) {
+    if (A <= 0 || R.width <= 0 || R.height <= 0 || page.width <= 0 || page.height <= 0) return false;
+    if (Fill(A, R) > kFrameFill) return false;
+    return !(static_cast<float>(R.width) / static_cast<float>(page.width) < kSmallSide &&
+             static_cast<float>(R.height) / static_cast<float>(page.height) < kSmallSide);
+}
+
+bool CImageAlgorithmRemoveBlackBorder::IsBendingFrame(const cv::Mat& component, const cv::Mat& any,
+                                                      const cv::Rect& R, int /*A*/, int lineWidth) {
+    if (algorithm::IsEmptyImage(component) || component.size() != R.size()) return false;
     const int w = R.width;
     const int h = R.height;
-    if (Fill(A, R) > kFrameFill) return false;
-    if (static_cast<float>(w) / static_cast<float>(labels.cols) < kSmallSide &&
-        static_cast<float>(h) / static_cast<float>(labels.rows) < kSmallSide) {
-        return false;
-    }
-
-    const cv::Mat component = ComponentMask(labels, label, R);
     const int rowLimit = w / kDenseDivisor + 1;
     const int columnLimit = h / kDenseDivisor + 1;
     std::vector<int> columnCounts(static_cast<size_t>(w), 0);
@@ -190,7 +197,7 @@ bool CImageAlgorithmRemoveBlackBorder::IsProbablyBendingBorder(const cv::Mat& la
         const double boxArea = static_cast<double>(w) * h;
         if (cv::contourArea(polygon) / boxArea > kClosedOutline) return false;
     }
-    return !IsBreakTableBox(component, labels, R, lineWidth);
+    return !IsBreakTableBox(component, any, R, lineWidth);
 }
 
 bool CImageAlgorithmRemoveBlackBorder::IsBreakTableBox(const cv::Mat& componentMask, const cv::Mat& labels,
@@ -250,19 +257,25 @@ bool CImageAlgorithmRemoveBlackBorder::IsBreakTableBox(const cv::Mat& componentM
 void CImageAlgorithmRemoveBlackBorder::AnalyzeBendingBorder(const cv::Mat& labels, int label,
                                                             const cv::Rect& R, int A) {
     if (A <= 0 || !Usable(labels, R)) return;
-    const cv::Mat pieces = SeperateRegion(labels, label, R, A);
-    if (pieces.empty()) return;
-    const int rows = labels.rows;
-    const int cols = labels.cols;
+    AnalyzeBendingPieces(ComponentMask(labels, label, R), labels.size(), R, A);
+}
+
+void CImageAlgorithmRemoveBlackBorder::AnalyzeBendingPieces(const cv::Mat& component, cv::Size page,
+                                                            const cv::Rect& R, int A) {
+    if (A <= 0 || algorithm::IsEmptyImage(component) || component.size() != R.size()) return;
+    const cv::Mat pieces = CutComponent(component.clone(), R, A);
+    const int rows = page.height;
+    const int cols = page.width;
     const int shortPiece = algorithm::ScaleThreshold(kShortPieceBase, scale);
     const int centralLeft = static_cast<int>(kCentralLow * static_cast<float>(cols));
     const int centralRight = static_cast<int>(kCentralHigh * static_cast<float>(cols));
     const int centralTop = static_cast<int>(kCentralLow * static_cast<float>(rows));
     const int centralBottom = static_cast<int>(kCentralHigh * static_cast<float>(rows));
 
-    cv::Mat pieceLabels;
+    // Only the pieces' boxes and areas are needed, not their label image (page-sized for a
+    // shadow around the page).
     cv::Mat stats;
-    const int count = algorithm::LabelComponentsWithBoxes(pieces, pieceLabels, stats);
+    const int count = algorithm::ComponentBoxesByRuns(pieces, stats);
     if (count > kMaxPieceLabels && R.width > 2 * shortPiece && R.height > 2 * shortPiece) return;
 
     for (int piece = 1; piece < count; ++piece) {
@@ -294,7 +307,10 @@ void CImageAlgorithmRemoveBlackBorder::AnalyzeBendingBorder(const cv::Mat& label
 cv::Mat CImageAlgorithmRemoveBlackBorder::SeperateRegion(const cv::Mat& labels, int label, const cv::Rect& R,
                                                          int A) {
     if (A <= 0 || !Usable(labels, R)) return cv::Mat();
-    cv::Mat component = ComponentMask(labels, label, R);
+    return CutComponent(ComponentMask(labels, label, R), R, A);
+}
+
+cv::Mat CImageAlgorithmRemoveBlackBorder::CutComponent(cv::Mat component, const cv::Rect& R, int A) {
     const int w = R.width;
     const int h = R.height;
     if (std::min(w, h) < algorithm::ScaleThreshold(kNoCutBase, scale)) return component;

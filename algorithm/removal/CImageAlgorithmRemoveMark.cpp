@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "internal/ComponentLabels.h"
 #include "internal/DarkMasks.h"
 #include "internal/GreyConversion.h"
 #include "internal/GreyLevels.h"
@@ -33,6 +32,7 @@
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
 #include "internal/RowColumnFill.h"
+#include "internal/RunComponents.h"
 
 namespace {
 
@@ -139,9 +139,11 @@ bool CImageAlgorithmRemoveMark::RecognizeMark(cv::Mat& image) {
     cv::Mat nearDark;
     if (!Preprocess(image, grey, dark, nearDark)) return false;
 
-    cv::Mat labels;
-    cv::Mat stats;
-    const int count = algorithm::LabelComponentsWithBoxes(nearDark, labels, stats);
+    // The margin band holds few components: they are taken from the mask's runs, without a
+    // page-sized label image.
+    const algorithm::RunComponents components(nearDark);
+    const cv::Mat& stats = components.Stats();
+    const int count = components.Count();
     std::vector<cv::Rect> candidates;
     for (int label = 1; label < count; ++label) {
         const cv::Rect R(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
@@ -152,8 +154,7 @@ bool CImageAlgorithmRemoveMark::RecognizeMark(cv::Mat& image) {
 
         // The shape is read from the component's own outline: the box may also hold fragments
         // of neighbouring components, whose contours would otherwise be measured instead.
-        cv::Mat own;
-        cv::compare(labels(R), label, own, cv::CMP_EQ);
+        const cv::Mat own = components.ComponentMask(label, R);
         float angle = 0.0f;
         const float q = ComputeHWScale(own, cv::Rect(0, 0, R.width, R.height), angle);
         if (q > kMostElongated || q < kLeastElongated) continue;

@@ -252,18 +252,25 @@ void HttpSession::Send(HttpResponse response, bool close) {
             fill(outgoing->message);
             outgoing->message.prepare_payload();
             outgoing->serializer.emplace(outgoing->message);
+            Log();
             WriteSome(outgoing);
             return;
         }
         response = HttpResponse::Text(HttpStatus::kServerError, "the file cannot be read");
         answeredStatus_ = response.status;
     }
+    Log();
     auto outgoing = std::make_shared<Outgoing<http::string_body>>();
     fill(outgoing->message);
     outgoing->message.body() = std::move(response.body);
     outgoing->message.prepare_payload();
     outgoing->serializer.emplace(outgoing->message);
     WriteSome(outgoing);
+}
+
+void HttpSession::Log() {
+    // Written before the answer leaves, so that whoever has the answer finds its line too.
+    context_->log.Write(request_, answeredStatus_);
 }
 
 template <class Body>
@@ -286,7 +293,6 @@ void HttpSession::WriteSome(std::shared_ptr<Outgoing<Body>> outgoing) {
 }
 
 void HttpSession::AfterAnswer() {
-    context_->log.Write(request_, answeredStatus_);
     if (closeAfterAnswer_) {
         beast::error_code ec;
         stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);

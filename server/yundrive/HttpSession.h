@@ -55,6 +55,7 @@ private:
     void Send(HttpResponse response, bool close);
     template <class Body>
     void WriteSome(std::shared_ptr<Outgoing<Body>> outgoing);
+    void Log();
     void AfterAnswer();
     void Linger();
     void Close();

@@ -219,17 +219,6 @@ struct FrameContract<CImageAlgorithmFindNoise> {
     static void Change(Object& o) { o.noiseRegions.clear(); }
 };
 
-// The kinds of empty image a host can hand over.
-std::vector<std::pair<std::string, cv::Mat>> EmptyImages() {
-    static const cv::Mat backing(10, 10, CV_8UC3, cv::Scalar::all(255));
-    return {
-        {"default-constructed", cv::Mat()},
-        {"zero rows", cv::Mat(0, 10, CV_8UC1)},
-        {"zero columns", cv::Mat(10, 0, CV_8UC3)},
-        {"zero-width view of a page", backing(cv::Rect(3, 3, 0, 4))},
-    };
-}
-
 template <class Algorithm>
 class FrameContractTest : public ::testing::Test {
 protected:
@@ -253,8 +242,9 @@ TYPED_TEST(FrameContractTest, GettersGiveTheConstructorValues) {
 
 TYPED_TEST(FrameContractTest, EmptyImageAnswersFalseAndTouchesNothing) {
     using Contract = typename TestFixture::Contract;
-    for (auto& [name, image] : EmptyImages()) {
-        SCOPED_TRACE(name);
+    for (EmptyImage& empty : EmptyImages()) {
+        SCOPED_TRACE(empty.name);
+        cv::Mat& image = empty.image;
         auto fresh = Contract::Make();
         EXPECT_FALSE(Contract::Run(fresh, image));
         EXPECT_EQ(Contract::Findings(fresh), Contract::Constructed());

@@ -12,22 +12,6 @@
 
 namespace {
 
-struct EmptyImage {
-    std::string name;
-    cv::Mat image;
-};
-
-// The kinds of empty image a host can hand over.
-std::vector<EmptyImage> EmptyImages() {
-    static const cv::Mat backing(10, 10, CV_8UC3, cv::Scalar::all(255));
-    return {
-        {"default-constructed", cv::Mat()},
-        {"zero rows", cv::Mat(0, 10, CV_8UC1)},
-        {"zero columns", cv::Mat(10, 0, CV_8UC3)},
-        {"zero-width view of a page", backing(cv::Rect(3, 3, 0, 4))},
-    };
-}
-
 const cv::Vec4i kZeroLine(0, 0, 0, 0);
 const cv::Rect kZeroRect(0, 0, 0, 0);
 

@@ -76,7 +76,8 @@ TEST(FrameFindNoise, HasOneStrategyInstancePerDocumentKind) {
         const auto found = noise.strategies.find(static_cast<Denoise_Type>(type));
         ASSERT_NE(found, noise.strategies.end());
         ASSERT_NE(found->second, nullptr);
-        EXPECT_EQ(typeid(*found->second), *expected[static_cast<size_t>(type)]);
+        const IDenoise& strategy = *found->second;
+        EXPECT_EQ(typeid(strategy), *expected[static_cast<size_t>(type)]);
         // the four other kinds behave as the document kind
         EXPECT_NE(dynamic_cast<CDocDenoise*>(found->second.get()), nullptr);
     }
@@ -164,7 +165,9 @@ TEST(FrameFindNoise, CopiesOwnTheirStrategiesAndNoiseList) {
         for (const auto& entry : copy->strategies) {
             ASSERT_NE(entry.second, nullptr);
             EXPECT_NE(entry.second.get(), original.strategies.at(entry.first).get());
-            EXPECT_EQ(typeid(*entry.second), typeid(*original.strategies.at(entry.first)));
+            const IDenoise& copied = *entry.second;
+            const IDenoise& originalStrategy = *original.strategies.at(entry.first);
+            EXPECT_EQ(typeid(copied), typeid(originalStrategy));
         }
     }
 

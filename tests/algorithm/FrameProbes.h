@@ -4,7 +4,27 @@
 // protected members readable and writable, so tests can check constructor values, fill lists
 // and compare copies.
 
+#include <string>
+#include <vector>
+
 #include "Algorithm.h"
+
+// An empty image as a host can hand it over: no pixel data, or no elements.
+struct EmptyImage {
+    std::string name;
+    cv::Mat image;
+};
+
+// The kinds of empty image a host can hand over.
+inline std::vector<EmptyImage> EmptyImages() {
+    static const cv::Mat backing(10, 10, CV_8UC3, cv::Scalar::all(255));
+    return {
+        {"default-constructed", cv::Mat()},
+        {"zero rows", cv::Mat(0, 10, CV_8UC1)},
+        {"zero columns", cv::Mat(10, 0, CV_8UC3)},
+        {"zero-width view of a page", backing(cv::Rect(3, 3, 0, 4))},
+    };
+}
 
 struct OuterContourProbe : CImageAlgorithmFindOuterContour {
     using CImageAlgorithmFindOuterContour::outerPoints;

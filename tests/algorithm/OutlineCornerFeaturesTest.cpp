@@ -69,7 +69,11 @@ TEST(OutlineCornerFeatures, SameAsOpenCvOnRandomBinaryImages) {
     const std::vector<Settings> settings{
         {20, 0.01, 25.2, 21}, {0, 0.05, 0.5, 3}, {5, 0.01, 9.6, 8}, {50, 0.2, 3.0, 4}};
     for (int round = 0; round < 12; ++round) {
-        const cv::Size size(rng.uniform(20, 700), rng.uniform(20, 700));
+        // One draw per statement: the order in which a call's arguments are evaluated differs
+        // between compilers, and with it the images.
+        const int height = rng.uniform(20, 700);
+        const int width = rng.uniform(20, 700);
+        const cv::Size size(width, height);
         cv::Mat image = cv::Mat::zeros(size, CV_8UC1);
         if (round % 4 == 3) {
             // Dense noise: every window full of gradients.
@@ -78,11 +82,16 @@ TEST(OutlineCornerFeatures, SameAsOpenCvOnRandomBinaryImages) {
             image = noise * 255;
         } else {
             for (int i = 0; i < 6; ++i) {
-                const cv::Point a(rng.uniform(0, size.width), rng.uniform(0, size.height));
-                const cv::Point b(rng.uniform(0, size.width), rng.uniform(0, size.height));
-                cv::line(image, a, b, cv::Scalar(255), rng.uniform(1, 3), cv::LINE_8);
+                const int ay = rng.uniform(0, size.height);
+                const int ax = rng.uniform(0, size.width);
+                const int by = rng.uniform(0, size.height);
+                const int bx = rng.uniform(0, size.width);
+                const int thickness = rng.uniform(1, 3);
+                cv::line(image, cv::Point(ax, ay), cv::Point(bx, by), cv::Scalar(255), thickness, cv::LINE_8);
             }
-            image.at<uchar>(rng.uniform(0, size.height), rng.uniform(0, size.width)) = 255;
+            const int x = rng.uniform(0, size.width);
+            const int y = rng.uniform(0, size.height);
+            image.at<uchar>(y, x) = 255;
         }
         for (const Settings& s : settings) {
             ExpectSameCorners(image, s, "random image " + std::to_string(round));

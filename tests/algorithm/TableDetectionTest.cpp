@@ -69,6 +69,18 @@ TEST(FindTable, RuledTableOnTheReferencePageIsFoundWithEveryCell) {
     }
 }
 
+// Scans are rarely straight: up to 2 degrees the rulings still survive the openings whole.
+TEST(FindTable, SkewedTableUpToTwoDegreesKeepsEveryCell) {
+    DrawnTable drawn;
+    const cv::Mat flat = testpages::DrawTablePage(drawn);
+    for (double skew : {0.5, -2.0}) {
+        const Detection run = RunOnce(testpages::SkewPage(flat, skew));
+        ASSERT_EQ(run.tables.size(), 1u) << skew;
+        ASSERT_EQ(run.cells.count(0), 1u) << skew;
+        EXPECT_EQ(run.cells.at(0).size(), drawn.cells.size()) << skew;
+    }
+}
+
 TEST(FindTable, OpenBracketIsNoTableButAClosedEmptyFrameIs) {
     cv::Mat bracketPage = WorkPage();
     testpages::RuledTable bracket = testpages::EvenTable(cv::Rect(100, 100, 500, 300), 1, 1, 3);

@@ -45,12 +45,12 @@ protected:
         platform::SetClockForTesting([this] { return now; });
     }
 
-    // The service headers of a recorded request ("Authorization" and "x-openapi-computername"),
-    // as "name: value" lines in the order sent.
+    // The service headers of a recorded request ("Authorization" and every "x-openapi-" header),
+    // as "name: value" lines in the order sent; libcurl's own headers are left out.
     static std::vector<std::string> ServiceHeaderLines(const ScriptedHttpServer::Request& request) {
         std::vector<std::string> lines;
         for (const auto& [name, value] : request.headers)
-            if (name == "Authorization" || name == "x-openapi-computername")
+            if (name == "Authorization" || name.rfind("x-openapi-", 0) == 0)
                 lines.push_back(name + ": " + value);
         return lines;
     }

@@ -126,9 +126,13 @@ TEST(YunResultMsg, NestingBeyondTheReadersLimitGives700InsteadOfThrowing) {
     EXPECT_EQ(message.httpStatus, 201);
     EXPECT_EQ(message.context, L"before");
 
-    std::unique_ptr<YunResultMsg> constructed;
-    EXPECT_NO_THROW(constructed = std::make_unique<YunResultMsg>(deep));
-    ASSERT_TRUE(constructed);
-    EXPECT_EQ(constructed->result, 2);
-    EXPECT_EQ(constructed->httpStatus, 0);
+    int constructedResult = -1;
+    int constructedStatus = -1;
+    EXPECT_NO_THROW({
+        const YunResultMsg constructed(deep);
+        constructedResult = constructed.result;
+        constructedStatus = constructed.httpStatus;
+    });
+    EXPECT_EQ(constructedResult, 2);
+    EXPECT_EQ(constructedStatus, 0);
 }

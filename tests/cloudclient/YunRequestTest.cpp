@@ -96,11 +96,9 @@ TEST_F(YunRequestTest, SendsHeaderLinesInTheGivenOrderWithTheMethodAndPath) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, "/openapi/storage/x");
-    std::vector<std::string> ours;
-    for (const auto& [name, value] : requests[0].headers)
-        if (name.rfind("x-openapi", 0) == 0 || name == "Authorization") ours.push_back(name + ": " + value);
-    EXPECT_EQ(ours, (std::vector<std::string>{"x-openapi-type: folder", "Authorization: Bearer t0k",
-                                              "x-openapi-computername: pc-1"}));
+    EXPECT_EQ(ServiceHeaderLines(requests[0]),
+              (std::vector<std::string>{"x-openapi-type: folder", "Authorization: Bearer t0k",
+                                        "x-openapi-computername: pc-1"}));
 }
 
 TEST_F(YunRequestTest, CustomMethodsAreSentAsGiven) {

@@ -436,6 +436,34 @@ TEST_F(YundriveStorageTest, RenameCopyAndMoveKeepTheTreeConsistent) {
     EXPECT_EQ(Get("getList", top).json["childs"].size(), 1u);
 }
 
+// Nesting is bounded so that a tree answer (built and read recursively) stays bounded too.
+TEST_F(YundriveStorageTest, FoldersNestAtMost128LevelsDeep) {
+    const std::string top = TestFolder();  // level 1
+    std::string parent = top;
+    int levels = 1;
+    for (;;) {
+        const Answer made = MakeDir(parent, "n");
+        if (made.status != 200) {
+            EXPECT_EQ(made.status, 400) << made.body;
+            break;
+        }
+        parent = made.json["id"].asString();
+        ASSERT_LT(++levels, 200);
+    }
+    EXPECT_EQ(levels, 128);
+    EXPECT_EQ(Upload(parent, "leaf.txt", "x").status, 400);
+    // A folder two levels high cannot go under the deepest folder but one.
+    const std::string second = Get("getList", top).json["childs"][0]["id"].asString();
+    const std::string other = MakeDir("-1", "other-root").json["id"].asString();
+    const std::string pair = MakeDir(other, "pair").json["id"].asString();
+    MakeDir(pair, "inner");
+    const Answer tooDeep = Relocate("move", pair, Get("get", parent).json["parentId"].asString(), false);
+    EXPECT_EQ(tooDeep.status, 400) << tooDeep.body;
+    EXPECT_EQ(Get("getTree", second).status, 200);
+    EXPECT_EQ(Remove(top, "folder", true).status, 200);
+    EXPECT_EQ(Remove(other, "folder", true).status, 200);
+}
+
 // An upload whose connection breaks off must leave nothing: no item, no capacity, no file.
 TEST_F(YundriveStorageTest, AnInterruptedUploadLeavesNoTrace) {
     const std::string top = TestFolder();

@@ -15,7 +15,11 @@ set(REQUIRED_SYMBOLS
     "CImageAlgorithmDenoise::Excute"
     "CImageAlgorithmFindNoise::Excute"
     "CImageAlgorithmCommon::IsBinaryImage"
-    "CImageRecognizeTool::RecognizeIllustrationr")
+    "CImageRecognizeTool::RecognizeIllustrationr"
+    "RecognitionContext::Instance"
+    "RecognitionContext::RotationClassifier"
+    "NetHolder::Forward"
+    "OcrEngine::ReadSingleWord")
 set(FORBIDDEN_SYMBOLS
     " algorithm::"
     "(anonymous namespace)"

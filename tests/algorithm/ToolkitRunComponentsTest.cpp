@@ -1,0 +1,81 @@
+// Component boxes from runs must be the boxes, areas and label order of
+// cv::connectedComponentsWithStats.
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+
+#include "TestPages.h"
+#include "internal/RunComponents.h"
+
+namespace {
+
+void ExpectSameAsOpenCv(const cv::Mat& binary, const std::string& name) {
+    SCOPED_TRACE(name);
+    cv::Mat labels;
+    cv::Mat expected;
+    cv::Mat centroids;
+    const int expectedCount =
+        cv::connectedComponentsWithStats(binary, labels, expected, centroids, 8, CV_32S);
+    cv::Mat stats;
+    ASSERT_EQ(algorithm::ComponentBoxesByRuns(binary, stats), expectedCount);
+    ASSERT_EQ(stats.size(), expected.size());
+    ASSERT_EQ(stats.type(), CV_32SC1);
+    // Row 0 (the background) only where it has pixels: OpenCV leaves an empty box undefined.
+    const int first = expected.at<int>(0, cv::CC_STAT_AREA) > 0 ? 0 : 1;
+    EXPECT_EQ(cv::countNonZero(stats.rowRange(first, stats.rows) != expected.rowRange(first, expected.rows)),
+              0);
+
+    // Each component's mask in its box and in a window reaching outside the image.
+    const algorithm::RunComponents components(binary);
+    for (int label = 1; label < expectedCount; ++label) {
+        const cv::Rect box(
+            expected.at<int>(label, cv::CC_STAT_LEFT), expected.at<int>(label, cv::CC_STAT_TOP),
+            expected.at<int>(label, cv::CC_STAT_WIDTH), expected.at<int>(label, cv::CC_STAT_HEIGHT));
+        cv::Mat own;
+        cv::compare(labels(box), label, own, cv::CMP_EQ);
+        const cv::Mat mask = components.ComponentMask(label, box);
+        ASSERT_EQ(mask.size(), box.size());
+        ASSERT_EQ(cv::countNonZero(mask != own), 0) << "label " << label;
+    }
+    if (expectedCount > 1) {
+        const cv::Rect wide(-3, -2, binary.cols + 6, binary.rows / 2 + 3);  // overlaps the image
+        cv::Mat inside = cv::Mat::zeros(wide.size(), CV_8UC1);
+        const cv::Rect clipped = wide & cv::Rect(0, 0, binary.cols, binary.rows);
+        cv::Mat own;
+        cv::compare(labels(clipped), 1, own, cv::CMP_EQ);
+        own.copyTo(inside(clipped - wide.tl()));
+        EXPECT_EQ(cv::countNonZero(components.ComponentMask(1, wide) != inside), 0);
+    }
+    EXPECT_TRUE(components.ComponentMask(0, cv::Rect(0, 0, 1, 1)).empty());
+    EXPECT_TRUE(components.ComponentMask(expectedCount, cv::Rect(0, 0, 1, 1)).empty());
+}
+
+TEST(ToolkitRunComponents, SameBoxesAreasAndOrderAsOpenCv) {
+    cv::Mat page = testpages::DrawTextPageAtDpi(150, 2.0);
+    testpages::AddBlackBorder(page, 30, 20, 0, 12);
+    ExpectSameAsOpenCv(page < 128, "text page with borders");
+    ExpectSameAsOpenCv(page >= 128, "its paper");
+
+    // A border shadow cut along its diagonals, as the bending-border test cuts it.
+    cv::Mat shadow = cv::Mat::zeros(400, 300, CV_8UC1);
+    cv::rectangle(shadow, cv::Rect(0, 0, 300, 400), cv::Scalar(255), 12);
+    cv::line(shadow, cv::Point(0, 0), cv::Point(299, 399), cv::Scalar(0), 1, cv::LINE_4);
+    cv::line(shadow, cv::Point(0, 399), cv::Point(299, 0), cv::Scalar(0), 1, cv::LINE_4);
+    ExpectSameAsOpenCv(shadow, "cut frame");
+
+    cv::RNG rng(5);
+    for (int i = 0; i < 8; ++i) {
+        cv::Mat noise(33 + 41 * i, 257 - 29 * i, CV_8UC1);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+        const int level = 20 + 30 * i;  // from sparse specks to mostly set
+        ExpectSameAsOpenCv(noise < level, "random, level " + std::to_string(level));
+    }
+    ExpectSameAsOpenCv(cv::Mat::zeros(9, 7, CV_8UC1), "empty");
+    ExpectSameAsOpenCv(cv::Mat(1, 1, CV_8UC1, cv::Scalar(255)), "one set pixel");
+    ExpectSameAsOpenCv(cv::Mat(6, 5, CV_8UC1, cv::Scalar(255)), "all set");
+}
+
+}  // namespace

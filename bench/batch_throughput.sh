@@ -20,8 +20,9 @@ cores=$(nproc)
 for tool in unpaper parallel; do
   command -v "$tool" >/dev/null || { echo "batch bench: $tool is missing (scripts/bench installs unpaper)"; exit 1; }
 done
+mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPT_BUILD_TESTS=OFF -DPT_BUILD_CLOUD=OFF \
-  >"$build.batch-configure.log" 2>&1 || { cat "$build.batch-configure.log"; exit 1; }
+  >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
 cmake --build "$build" --target pageclean pagesamples -j "$cores" >/dev/null
 
 rm -rf "$work"

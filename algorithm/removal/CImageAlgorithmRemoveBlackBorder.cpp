@@ -158,11 +158,15 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
         float rowFill = 0.0f;
         float columnFill = 0.0f;
         if (!ComputeReduceVal(dark(R), R.height, R.width, rowFill, columnFill)) continue;
-        if (edges.empty()) cv::Canny(grey, edges, kCannyLow, kCannyHigh, kCannyAperture, false);
-        // A near-dark component always holds a dark pixel; the guard keeps the ratio finite.
-        const float edgeRatio =
-            darkCount > 0 ? static_cast<float>(cv::countNonZero(edges(R))) / static_cast<float>(darkCount)
-                          : 0.0f;
+        // The edge ratio only counts for elongated components outside the page-number boxes.
+        float edgeRatio = 0.0f;
+        if (UsesEdgeRatio(R)) {
+            if (edges.empty()) cv::Canny(grey, edges, kCannyLow, kCannyHigh, kCannyAperture, false);
+            // A near-dark component always holds a dark pixel; the guard keeps the ratio finite.
+            if (darkCount > 0) {
+                edgeRatio = static_cast<float>(cv::countNonZero(edges(R))) / static_cast<float>(darkCount);
+            }
+        }
         if (IsCurrentBlackBorder(nearDark, R, A, edgeRatio, darkCount, rowFill, columnFill)) {
             borderRegions.push_back(R);
         } else if (rowFill > kDenseFill && columnFill > kDenseFill &&

@@ -129,6 +129,9 @@ private:
     //   AnalyzeBendingPieces: AnalyzeBendingBorder on a page of the given size;
     //   CutComponent: SeperateRegion's cuts, made in component itself.
     static bool MayBeBendingFrame(const cv::Rect& R, int A, cv::Size page);
+    // Whether IsCurrentBlackBorder reads its edge ratio for box R (elongated, outside the
+    // page-number boxes): the Canny image is only made for such components.
+    bool UsesEdgeRatio(const cv::Rect& R);
     bool IsBendingFrame(const cv::Mat& component, const cv::Mat& any, const cv::Rect& R, int A,
                         int lineWidth);
     void AnalyzeBendingPieces(const cv::Mat& component, cv::Size page, const cv::Rect& R, int A);

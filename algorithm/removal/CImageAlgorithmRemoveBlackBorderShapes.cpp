@@ -129,6 +129,12 @@ bool CImageAlgorithmRemoveBlackBorder::IsCurrentBlackBorder(const cv::Mat& mask,
            (rowFill < kEmptyLines && columnFill > kFullLines);
 }
 
+bool CImageAlgorithmRemoveBlackBorder::UsesEdgeRatio(const cv::Rect& R) {
+    if (R.width <= 0 || R.height <= 0) return false;
+    const float q = static_cast<float>(R.height) / static_cast<float>(R.width);
+    return (q > kElongated || q < kFlat) && !IsProbableInPageNumRegion(R);
+}
+
 bool CImageAlgorithmRemoveBlackBorder::IsProbableInPageNumRegion(const cv::Rect& R) {
     if (R.width <= 0 || R.height <= 0) return false;
     for (const cv::Rect& box : pageNumRegions) {

@@ -5,14 +5,13 @@
 //
 // The account key comes from the client's settings (VORNELYUN_ACCOUNT_RSA_* in the environment).
 // Each transfer runs in a process of its own (this program in a child mode for ours, curl for
-// theirs), so the wall time and the peak resident memory (getrusage of the child) of both are
+// theirs), so the wall time and the peak resident memory (the child's VmHWM) of both are
 // measured alike. Runs alternate which tool goes first; the first run of each size is a warm-up
 // and not counted. Every uploaded file is checked (size and MD5 by the server) and every
 // downloaded file once per size (MD5), then deleted.
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VornelYunInterface.h"
@@ -53,8 +53,22 @@ struct Measured {
     int exitCode = -1;
 };
 
+// The peak resident memory of the running process `pid` (VmHWM), KiB; 0 when unreadable.
+long PeakKiBOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 // Runs `arguments` (argv[0] is the program, looked up on PATH) and measures it.
+//
+// The peak memory is the child's own VmHWM, read every few milliseconds while it runs (the last
+// reading before it ends). getrusage's maxrss cannot serve: a spawned child starts as a copy of
+// this process, and its maxrss keeps this process's size as a floor across the exec.
 Measured RunMeasured(const std::vector<std::string>& arguments) {
+    constexpr auto kPollInterval = std::chrono::milliseconds(5);
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -68,10 +82,15 @@ Measured RunMeasured(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return m;
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+    for (;;) {
+        // Reading before reaping: the process (a zombie at worst) still has its status file.
+        const long peak = PeakKiBOf(pid);
+        if (peak > 0) m.peakKiB = peak;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || done < 0) break;
+        std::this_thread::sleep_for(kPollInterval);
+    }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakKiB = usage.ru_maxrss;
     m.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return m;
 }

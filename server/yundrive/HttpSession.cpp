@@ -2,10 +2,10 @@
 #include "HttpStatus.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/beast/http/file_body.hpp>
 #include <exception>
 #include <limits>
 
+#include "FileResponseBody.h"
 #include "JsonAnswer.h"
 
 namespace yundrive {
@@ -245,10 +245,8 @@ void HttpSession::Send(HttpResponse response, bool close) {
         message.keep_alive(!close);
     };
     if (!response.bodyFile.empty()) {
-        auto outgoing = std::make_shared<Outgoing<http::file_body>>();
-        beast::error_code ec;
-        outgoing->message.body().open(response.bodyFile.c_str(), beast::file_mode::scan, ec);
-        if (!ec) {
+        auto outgoing = std::make_shared<Outgoing<FileResponseBody>>();
+        if (outgoing->message.body().Open(response.bodyFile)) {
             fill(outgoing->message);
             outgoing->message.prepare_payload();
             outgoing->serializer.emplace(outgoing->message);

@@ -62,10 +62,14 @@ std::vector<std::string> StorageWriter::RemoveTree(ItemStore& items, const Stora
 std::vector<std::string> StorageWriter::ClearPlace(ItemStore& items, int64_t owner,
                                                    const std::string& folderId, const std::string& name,
                                                    const std::string& kind, bool force,
-                                                   const std::string& movingId, int64_t now, int64_t& freed) {
+                                                   const std::string& sourceId, int64_t now, int64_t& freed) {
     const auto existing = items.FindChild(owner, folderId, name);
-    if (!existing || existing->id == movingId) return {};
+    if (!existing || existing->id == sourceId) return {};
     if (!force || existing->kind != kind) throw NameTaken(name);
+    // Replacing a folder that holds the item itself would delete the item with it.
+    if (!sourceId.empty() && existing->IsFolder() && items.IsWithin(owner, sourceId, existing->id)) {
+        throw StorageError(HttpStatus::kConflict, "the folder \"" + name + "\" holds the item itself");
+    }
     for (const StorageItem& below : items.Subtree(owner, existing->id)) {
         if (!below.IsFolder()) freed += below.size;
     }
@@ -248,7 +252,7 @@ StorageItem StorageWriter::Copy(int64_t owner, const std::string& id, const std:
         for (const StorageItem& below : tree) bytes += below.IsFolder() ? 0 : below.size;
         const int64_t now = UnixTime::NowMs();
         int64_t freed = 0;
-        replaced = ClearPlace(items, owner, targetId, item.name, item.kind, force, {}, now, freed);
+        replaced = ClearPlace(items, owner, targetId, item.name, item.kind, force, id, now, freed);
         const auto capacity = items.CapacityOf(owner);
         if (bytes > ledger_.Free(owner, capacity.total, capacity.used)) throw NoCapacity();
         std::map<std::string, std::string> newIds{{item.parentId, targetId}};

@@ -68,12 +68,13 @@ private:
     StorageItem ItemOf(ItemStore& items, int64_t owner, const std::string& id);
     /// Deletes an item and everything below it from the database; returns its files' ids.
     std::vector<std::string> RemoveTree(ItemStore& items, const StorageItem& item, int64_t now);
-    /// Frees the place `name` in `folderId` for an item of `kind`: nothing there, or (with force)
-    /// an item of the same kind that is removed. Returns the removed files' ids and adds the
-    /// bytes they took to `freed`.
+    /// Frees the place `name` in `folderId` for an item of `kind`: nothing there (or `sourceId`,
+    /// the item being moved, itself), or (with force) an item of the same kind that is removed,
+    /// unless it contains `sourceId`. Returns the removed files' ids and adds the bytes they took
+    /// to `freed`. `sourceId` is empty for uploads.
     std::vector<std::string> ClearPlace(ItemStore& items, int64_t owner, const std::string& folderId,
                                         const std::string& name, const std::string& kind, bool force,
-                                        const std::string& movingId, int64_t now, int64_t& freed);
+                                        const std::string& sourceId, int64_t now, int64_t& freed);
     void RemoveContents(const std::vector<std::string>& fileIds);
 
     DriveDatabase& database_;

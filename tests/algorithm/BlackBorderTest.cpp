@@ -140,6 +140,38 @@ TEST(BlackBorderPage, SpeckInMarginGivesItsNearDarkBox) {
               std::vector<cv::Rect>{cv::Rect(100 - grow, 1500 - grow, 5 + 2 * grow, 5 + 2 * grow)});
 }
 
+// Components in the top band above the content columns are judged by shape: a long thin stroke
+// is border, a squarish blot is not. A slanted line 80 px high is not either: its vertical
+// neighbourhood window (two heights above and below) reaches the black content box. A shorter
+// slanted line with a 1 : 4 box is neither elongated nor a stroke filling only its rows.
+TEST(BlackBorderPage, TopBandComponentsByShape) {
+    struct Case {
+        std::string name;
+        cv::Point from;
+        cv::Point to;
+        int thickness;
+        bool border;
+    };
+    const std::vector<Case> cases{
+        {"lying stroke 200 x 6", cv::Point(1000, 150), cv::Point(1200, 150), 6, true},
+        {"squarish blot 40 x 40", cv::Point(1000, 150), cv::Point(1040, 150), 40, false},
+        {"long slanted line", cv::Point(1000, 120), cv::Point(1500, 180), 4, false},
+        {"short slanted line", cv::Point(1000, 120), cv::Point(1300, 180), 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat page = BlankPage();
+        cv::line(page, c.from, c.to, kInk, c.thickness, cv::LINE_8);
+        BorderView border;
+        ASSERT_TRUE(border.Excute(page));
+        const std::vector<cv::Rect> regions = border.GetBlackBorderRegions();
+        ASSERT_EQ(regions.size(), c.border ? 1u : 0u);
+        if (c.border) {
+            EXPECT_TRUE(regions[0].contains(c.from) && regions[0].contains(c.to)) << regions[0];
+        }
+    }
+}
+
 // A second run on one object: the large-border pass labels before it paints the known regions
 // white, so its band is reported again; the margin pass sees the speck painted out and does not.
 TEST(BlackBorderPage, SecondRunRepeatsLargeBorderOnly) {

@@ -164,6 +164,45 @@ TEST(PagecleanProgram, SplitCutsADoublePageScanInTwo) {
     EXPECT_FALSE(fs::exists(dir.path / "out" / "book.png"));
 }
 
+// Pixels clearly red (the stamp's ink) and clearly black (the text's) inside a box.
+int RedPixels(const cv::Mat& page, const cv::Rect& box) {
+    int n = 0;
+    for (int y = box.y; y < box.br().y; ++y)
+        for (int x = box.x; x < box.br().x; ++x) {
+            const cv::Vec3b p = page.at<cv::Vec3b>(y, x);
+            n += p[2] > 120 && p[2] - p[1] > 50 && p[2] - p[0] > 50 ? 1 : 0;
+        }
+    return n;
+}
+
+TEST(PagecleanProgram, StampsAreErasedAndTheTextUnderThemKept) {
+    TestFolder dir;
+    testpages::TextPageOptions options;
+    options.rows = 1754;
+    options.cols = 1240;
+    options.channels = 3;
+    options.lineSpacing = 35;
+    options.fontScale = 0.8;
+    options.thickness = 2;
+    cv::Mat page = testpages::DrawTextPage(options);
+    cv::Mat black;
+    cv::inRange(page, cv::Scalar::all(0), cv::Scalar::all(60), black);
+    const cv::Rect stamp = testpages::AddRedStamp(page, cv::Point(700, 1200), 140, 8);
+    ASSERT_FALSE(stamp.empty());
+    ASSERT_TRUE(cv::imwrite((dir.path / "sealed.png").string(), page));
+
+    const RunResult run = RunProgram("clean " + ShellQuote((dir.path / "sealed.png").string()) +
+                                     " --stamps --quiet --out " + ShellQuote((dir.path / "out").string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const cv::Mat cleaned = cv::imread((dir.path / "out" / "sealed.png").string(), cv::IMREAD_COLOR);
+    ASSERT_EQ(cleaned.size(), page.size());
+    EXPECT_LT(RedPixels(cleaned, stamp), RedPixels(page, stamp) / 20) << "at most 5% of the stamp left";
+    cv::Mat blackAfter;
+    cv::inRange(cleaned, cv::Scalar::all(0), cv::Scalar::all(60), blackAfter);
+    const double kept = cv::countNonZero(black & blackAfter) / static_cast<double>(cv::countNonZero(black));
+    EXPECT_GT(kept, 0.95) << "the black text stays";
+}
+
 TEST(PagecleanProgram, AnUnreadableFileIsReportedAndTheOthersAreDone) {
     TestFolder dir;
     ASSERT_TRUE(cv::imwrite((dir.path / "a.png").string(), SmallTextPage(4, 1.0)));

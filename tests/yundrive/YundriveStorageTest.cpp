@@ -434,6 +434,18 @@ TEST_F(YundriveStorageTest, RenameCopyAndMoveKeepTheTreeConsistent) {
     EXPECT_EQ(Get("get", file).json["parentId"].asString(), inner);
     EXPECT_EQ(UsedCapacity(), used);
     EXPECT_EQ(Get("getList", top).json["childs"].size(), 1u);
+
+    // A folder named "b" deep inside top/b, moved or copied into top with force, would replace
+    // top/b, which holds it: the move used to delete the item with the folder it replaced and
+    // still answer 200. Refused now, and nothing is lost.
+    const std::string deepB = MakeDir(inner, "b").json["id"].asString();
+    Upload(deepB, "keep.txt", "keep");
+    for (const char* operation : {"move", "copy"}) {
+        SCOPED_TRACE(operation);
+        EXPECT_EQ(Relocate(operation, deepB, top, true).status, 409);
+        EXPECT_EQ(Get("get", deepB).json["parentId"].asString(), inner);
+        EXPECT_EQ(Get("get", b).status, 200);
+    }
 }
 
 // Nesting is bounded so that a tree answer (built and read recursively) stays bounded too.
@@ -502,6 +514,9 @@ TEST_F(YundriveStorageTest, DownloadAddressesCannotBeForgedOrBent) {
     swapped.replace(swapped.find(id), id.size(), other);
     EXPECT_EQ(Download(swapped).first, 403);
     EXPECT_EQ(Download(url + "/extra").first, 403);
+    const Answer empty = Upload(top, "empty.bin", "");
+    EXPECT_EQ(empty.json["md5"].asString(), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Download(empty.json["url"].asString()), std::make_pair(200, std::string()));
     // The last segment escaped as the client does with addresses still names the same content.
     const size_t slash = url.rfind('/');
     EXPECT_EQ(Download(url.substr(0, slash + 1) + Escape(url.substr(slash + 1))).second, "payload");

@@ -31,6 +31,10 @@ std::string LegendLine(const PageDetector& detector, const DetectorResult& resul
         std::snprintf(text, sizeof text, "%s: error", detector.Label().c_str());
     } else if (!result.found) {
         std::snprintf(text, sizeof text, "%s: none", detector.Label().c_str());
+    } else if (detector.Shape() == FindingShape::Values) {
+        std::string values;
+        for (const auto& v : result.values) values += (values.empty() ? "" : ", ") + v.first + " " + v.second;
+        std::snprintf(text, sizeof text, "%s: %s", detector.Label().c_str(), values.c_str());
     } else if (result.angle) {
         std::snprintf(text, sizeof text, "%s: %+.2f deg", detector.Label().c_str(), *result.angle);
     } else {

@@ -44,8 +44,8 @@ std::string UsageText() {
     for (const auto& d : AllDetectors()) detectors += (detectors.empty() ? "" : ", ") + d->Name();
     return "usage: pageclean analyse PAGE... [--json FILE] [--annotate DIR] [--report DIR] [--only LIST]\n"
            "       pageclean clean PAGE... --out DIR [--deskew] [--borders] [--holes] [--specks] [--marks]\n"
-           "                 [--split] [--all] [--format png|tif|jpg|pnm] [--json FILE] [--annotate DIR] "
-           "[--report DIR]\n"
+           "                 [--stamps] [--split] [--all] [--format png|tif|jpg|pnm] [--json FILE]\n"
+           "                 [--annotate DIR] [--report DIR]\n"
            "\n"
            "PAGE is an image file (PNG, TIFF incl. multi-page, JPEG, BMP, PNM, WebP), a folder (searched\n"
            "recursively) or @LIST, a text file with one path per line.\n"
@@ -55,7 +55,7 @@ std::string UsageText() {
            "  --deskew   turn the page by its measured skew      --borders  fill black borders white\n"
            "  --holes    fill punch holes with the paper colour  --specks   fill specks white\n"
            "  --marks    fill margin marks white                 --split    cut a double-page scan in two\n"
-           "  --all      all of the above\n"
+           "  --stamps   erase red stamps (colour pages)         --all      all of the above\n"
            "\n"
            "common options:\n"
            "  --json FILE      page records as JSON Lines (FILE '-' = standard output)\n"
@@ -121,6 +121,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
             flag = &options.clean.marks;
         else if (arg == "--split")
             flag = &options.clean.split;
+        else if (arg == "--stamps")
+            flag = &options.clean.stamps;
         else if (arg == "--quiet" || arg == "-q")
             flag = &options.quiet;
         if (flag) {
@@ -137,7 +139,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
                 return false;
             }
             options.clean.deskew = options.clean.borders = options.clean.holes = options.clean.specks =
-                options.clean.marks = options.clean.split = true;
+                options.clean.marks = options.clean.split = options.clean.stamps = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -204,8 +206,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         }
         if (!options.clean.Any()) {
             error =
-                "clean needs at least one edit (--deskew, --borders, --holes, --specks, --marks, --split or "
-                "--all)";
+                "clean needs at least one edit (--deskew, --borders, --holes, --specks, --marks, --stamps, "
+                "--split or --all)";
             return false;
         }
     } else if (!options.outDir.empty() || !options.format.empty()) {

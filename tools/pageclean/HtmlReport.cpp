@@ -27,6 +27,12 @@ std::string FindingText(const DetectorResult& d) {
     if (!d.error.empty()) return "error: " + d.error;
     if (!d.found) return "none";
     if (d.angle) return Format("%+.2f&deg;", *d.angle);
+    if (d.shape == FindingShape::Values) {
+        std::string values;
+        for (const auto& v : d.values)
+            values += (values.empty() ? "" : ", ") + HtmlEscape(v.first + " " + v.second);
+        return values;
+    }
     std::string text = std::to_string(d.Count());
     if (!d.subRects.empty()) text += " (" + std::to_string(d.subRects.size()) + " cells)";
     return text;
@@ -102,7 +108,7 @@ std::string RenderReport(const std::vector<PageRecord>& records, const BatchSumm
     std::map<std::string, size_t> totals;
     for (const auto& r : records)
         for (const auto& d : r.detectors)
-            if (!d.angle) totals[d.name] += d.Count();
+            if (!d.angle && d.shape != FindingShape::Values) totals[d.name] += d.Count();
 
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>pageclean "

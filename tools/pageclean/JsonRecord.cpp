@@ -25,6 +25,12 @@ std::string Array(const List& list, Writer write) {
     return out + "]";
 }
 
+bool IsInteger(const std::string& text) {
+    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > digits && text.size() < 12 &&
+           text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 std::string RectText(const cv::Rect& r) {
     return "[" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + ", " +
            std::to_string(r.height) + "]";
@@ -61,7 +67,7 @@ std::string DetectorText(const DetectorResult& d) {
                    return "[" + Number(p.x, "%.1f") + ", " + Number(p.y, "%.1f") + "]";
                });
     for (const auto& v : d.values) {
-        const bool literal = v.second == "true" || v.second == "false";
+        const bool literal = v.second == "true" || v.second == "false" || IsInteger(v.second);
         out += ", " + JsonString(v.first) + ": " + (literal ? v.second : JsonString(v.second));
     }
     return out + "}";

@@ -3,10 +3,12 @@
 #include <Algorithm.h>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "PageAnalyser.h"
+#include "RedRegions.h"
 
 namespace pageclean {
 namespace {
@@ -59,6 +61,25 @@ cv::Mat Straighten(const cv::Mat& part, PageRecord& record, const std::string& s
     return straight.empty() ? part : straight;
 }
 
+// Erases every red stamp into edited (the eraser keeps an output of the page's size and adds to
+// it) and records the stamps it found.
+void EraseStamps(const cv::Mat& page, cv::Mat& edited, PageRecord& record) {
+    DetectorResult stamps;
+    stamps.name = "stamps";
+    stamps.found = true;
+    const auto start = std::chrono::steady_clock::now();
+    if (page.channels() == 3) {
+        cv::Mat image = page.clone();
+        for (cv::Rect region : FindRedRegions(page)) {
+            CImageAlgorithmRemoveStamp eraser;
+            if (eraser.Excute(image, region, edited)) stamps.rects.push_back(region);
+        }
+    }
+    stamps.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    record.detectors.push_back(stamps);
+}
+
 }  // namespace
 
 cv::Scalar PaperColour(const cv::Mat& page) {
@@ -83,6 +104,7 @@ cv::Scalar PaperColour(const cv::Mat& page) {
 std::vector<CleanedPart> CleanPage(const cv::Mat& page, const CleanOptions& options, PageRecord& record) {
     cv::Mat edited = page.clone();
     const cv::Scalar white = cv::Scalar::all(255);
+    if (options.stamps) EraseStamps(page, edited, record);
     if (options.borders) Fill(edited, Run("borders", page, record).rects, white);
     if (options.marks) Fill(edited, Run("marks", page, record).rects, white);
     if (options.specks) Fill(edited, Run("specks", page, record).rects, white);

@@ -3,6 +3,7 @@
 #include <Algorithm.h>
 
 #include "PageDetector.h"
+#include "RedRegions.h"
 
 namespace pageclean {
 namespace {
@@ -133,6 +134,57 @@ public:
     }
 };
 
+// Red stamps: the library erases a stamp inside a region the host names; the candidates are the
+// page's red ink, and what the eraser narrows each to is the stamp found.
+class StampDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "stamps"; }
+    std::string Label() const override { return "red stamp"; }
+    cv::Scalar Colour() const override { return {60, 20, 230}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        if (page.channels() != 3) return true;  // a grey page has no red stamp
+        cv::Mat image = PrivateCopy(page);
+        cv::Mat erased;
+        for (cv::Rect region : FindRedRegions(page)) {
+            CImageAlgorithmRemoveStamp stamp;
+            if (stamp.Excute(image, region, erased)) result.rects.push_back(region);
+        }
+        return true;
+    }
+};
+
+class PageNumberDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "pagenumber"; }
+    std::string Label() const override { return "page number"; }
+    cv::Scalar Colour() const override { return {0, 120, 120}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        const cv::Rect none(-1, -1, 0, 0);
+        cv::Rect number = none;
+        if (!CImageRecognizeTool::RecognizePageNum(image, number)) return false;
+        if (number != none) result.rects.push_back(number);
+        return true;
+    }
+};
+
+// The two page classifiers answer a class, shown as values.
+class PageClassDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "pageclass"; }
+    std::string Label() const override { return "page type / text rotation"; }
+    cv::Scalar Colour() const override { return {120, 120, 120}; }
+    FindingShape Shape() const override { return FindingShape::Values; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        const int type = CImageRecognizeTool::RecognizeImageType(image);
+        const int rotation = static_cast<int>(CImageRecognizeTool::RecognizeTextRotation(image));
+        result.values.emplace_back("type", std::to_string(type));
+        result.values.emplace_back("rotation", std::to_string(rotation));
+        return type >= 0;
+    }
+};
+
 std::vector<std::unique_ptr<PageDetector>> MakeDetectors() {
     std::vector<std::unique_ptr<PageDetector>> all;
     all.push_back(std::make_unique<SkewDetector>());
@@ -143,6 +195,9 @@ std::vector<std::unique_ptr<PageDetector>> MakeDetectors() {
     all.push_back(std::make_unique<OutlineDetector>());
     all.push_back(std::make_unique<CutLineDetector>());
     all.push_back(std::make_unique<TableDetector>());
+    all.push_back(std::make_unique<StampDetector>());
+    all.push_back(std::make_unique<PageNumberDetector>());
+    all.push_back(std::make_unique<PageClassDetector>());
     return all;
 }
 

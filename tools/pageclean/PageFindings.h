@@ -12,7 +12,7 @@
 namespace pageclean {
 
 // What a detector reports, which names its list in the JSON record even when the list is empty.
-enum class FindingShape { Angle, Regions, Circles, Line, Corners };
+enum class FindingShape { Angle, Regions, Circles, Line, Corners, Values };
 
 // One detector's answer on one page.
 struct DetectorResult {

@@ -275,6 +275,16 @@ TEST(Denoise, IsolatedDashesByLengthAndInk) {
     }
 }
 
+// A dash in the page's last row has a band without ink (the band stops a row short of the
+// edge); the share used to be taken as "no share" and the dash was kept.
+TEST(Denoise, DashInTheLastRowIsReportedThoughItsBandHoldsNoInk) {
+    cv::Mat page(800, 600, CV_8UC1, cv::Scalar(255));
+    page(cv::Rect(200, 799, 25, 1)).setTo(0);
+    CImageAlgorithmDenoise denoise(2479, 3508);
+    ASSERT_TRUE(denoise.Excute(page));
+    EXPECT_EQ(denoise.GetNoiseRegions(), std::vector<cv::Rect>{cv::Rect(181, 799, 63, 1)});
+}
+
 TEST(Denoise, TextLinesAreNotNoiseAndRunsAppend) {
     cv::Mat page = testpages::DrawTextPage();
     CImageAlgorithmDenoise denoise(page.cols, page.rows);

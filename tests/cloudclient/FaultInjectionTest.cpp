@@ -23,6 +23,7 @@
 #include "CloudClientTest.h"
 #include "ScratchFile.h"
 #include "VornelYunInterface.h"
+#include "WireFaults.h"
 
 namespace {
 
@@ -44,50 +45,6 @@ enum class Expect {
     Refused,           // 902 with last response code 902: the capacity check's answer to any status
     Success,           // 0: the fault is not one for this operation (a download's body is any bytes)
 };
-
-struct Fault {
-    const char* name;
-    bool refused;  // nothing listens on the port
-    ScriptedHttpServer::Response response;
-    int status;  // for Expect::Status
-};
-
-ScriptedHttpServer::Response Answer(int status, std::string body) {
-    ScriptedHttpServer::Response response;
-    response.status = status;
-    response.body = std::move(body);
-    return response;
-}
-
-std::vector<Fault> Faults(const std::string& body) {
-    std::vector<Fault> faults;
-    faults.push_back({"refused", true, Answer(200, body), 0});
-    ScriptedHttpServer::Response reset = Answer(200, body);
-    reset.reset = true;
-    faults.push_back({"reset before the answer", false, reset, 0});
-    reset.cutAfterBodyBytes = static_cast<int>(body.size() / 2);
-    faults.push_back({"reset mid-body", false, reset, 0});
-    ScriptedHttpServer::Response stall = Answer(200, body);
-    stall.neverAnswer = true;
-    faults.push_back({"stall before the head", false, stall, 0});
-    stall.neverAnswer = false;
-    stall.stallAfterHeaders = true;
-    faults.push_back({"stall after the head", false, stall, 0});
-    ScriptedHttpServer::Response drip = Answer(200, body);
-    drip.dripMilliseconds = 1000;
-    faults.push_back({"drip 1 byte/s", false, drip, 0});
-    faults.push_back({"status 500", false,
-                      Answer(500, "{\"result\":false,\"httpStatus\":500,\"context\":\"boom\"}"), 500});
-    faults.push_back({"status 503 without JSON", false, Answer(503, "<html>busy</html>"), 503});
-    ScriptedHttpServer::Response truncated = Answer(200, body);
-    truncated.cutAfterBodyBytes = static_cast<int>(body.size() / 2);
-    faults.push_back({"truncated body", false, truncated, 0});
-    faults.push_back({"non-JSON body", false, Answer(200, "<html>proxy login</html>"), 0});
-    faults.push_back({"expired token", false,
-                      Answer(401, "{\"result\":false,\"httpStatus\":401,\"context\":\"token expired\"}"),
-                      401});
-    return faults;
-}
 
 struct Outcome {
     int result = -1;
@@ -263,7 +220,7 @@ protected:
 // scratch folder on its own thread.
 TEST_P(FaultInjectionTest, EveryOperationAnswersItsDocumentedCodeAndLosesNothing) {
     const std::vector<Operation> operations = Operations();
-    const std::string faultName = Faults("")[GetParam()].name;
+    const std::string faultName = WireFaults("")[GetParam()].name;
     struct Run {
         Outcome outcome;
         double seconds = 0;
@@ -275,14 +232,14 @@ TEST_P(FaultInjectionTest, EveryOperationAnswersItsDocumentedCodeAndLosesNothing
     for (std::size_t i = 0; i < operations.size(); ++i) {
         threads.emplace_back([&, i] {
             const Operation& operation = operations[i];
-            const Fault fault = Faults(operation.body)[GetParam()];
+            const WireFault fault = WireFaults(operation.body)[GetParam()];
             const fs::path scratch = root / std::to_string(i);
             fs::create_directories(scratch);
             ScriptedHttpServer server;
             // An upload first checks the capacity; its body goes out in the second exchange,
             // which is where its fault belongs.
             if (std::string(operation.name).rfind("upload", 0) == 0 && !fault.refused)
-                server.Answer(Answer(200, "{\"result\":true}"));
+                server.Answer(ScriptedAnswer(200, "{\"result\":true}"));
             server.SetDefault(fault.response);
             const std::wstring base = fault.refused
                                           ? L"http://127.0.0.1:" + std::to_wstring(ClosedLoopbackPort())
@@ -303,7 +260,7 @@ TEST_P(FaultInjectionTest, EveryOperationAnswersItsDocumentedCodeAndLosesNothing
     for (std::size_t i = 0; i < operations.size(); ++i) {
         const Operation& operation = operations[i];
         const Outcome& outcome = runs[i].outcome;
-        const Fault fault = Faults(operation.body)[GetParam()];
+        const WireFault fault = WireFaults(operation.body)[GetParam()];
         const std::string label = faultName + " / " + operation.name;
         // The fault table of the hardening notes comes from these lines.
         std::cout << "| " << faultName << " | " << operation.name << " | " << outcome.result << " (code "
@@ -339,9 +296,10 @@ TEST_P(FaultInjectionTest, EveryOperationAnswersItsDocumentedCodeAndLosesNothing
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultInjectionTest, ::testing::Range(0, static_cast<int>(Faults("").size())),
+INSTANTIATE_TEST_SUITE_P(Faults, FaultInjectionTest,
+                         ::testing::Range(0, static_cast<int>(WireFaults("").size())),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = Faults("")[info.param].name;
+                             std::string name = WireFaults("")[info.param].name;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

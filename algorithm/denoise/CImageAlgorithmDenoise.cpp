@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <limits>
 
 #include "internal/ContentBlockRules.h"
 #include "internal/GreyConversion.h"
@@ -113,9 +114,11 @@ bool CImageAlgorithmDenoise::RecognizeNoise(cv::Mat& image) {
         const int margin = std::max(kBandFactor * h, kMinBandMargin);
         const int top = std::max(0, y - margin);
         const cv::Rect band(x, top, w, std::min(rows - 1, y + h + margin) - top);
+        // The band stops one row short of the page's last row, so a blob lying in that row has a
+        // band without ink: its share is infinite and it is reported, as the comparison says.
         const double m = 255.0 * inkSums.Count(band);
-        if (m > 0.0 && n * 255.0 / m > kMinBandShare && (h > kSmallBlobHeight || n < kSmallBlobInk))
-            noiseRegions.push_back(box);
+        const double share = m > 0.0 ? n * 255.0 / m : std::numeric_limits<double>::infinity();
+        if (share > kMinBandShare && (h > kSmallBlobHeight || n < kSmallBlobInk)) noiseRegions.push_back(box);
     }
     return true;
 }

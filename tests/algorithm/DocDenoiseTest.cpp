@@ -21,6 +21,7 @@ struct DocSteps : CDocDenoise {
     using CDocDenoise::maxArea;
     using CDocDenoise::mediumInk;
     using CDocDenoise::Prepare;
+    using CDocDenoise::regionDenoisers;
     using CDocDenoise::RelateToContents;
     using CDocDenoise::RelateToMainBody;
     using CDocDenoise::RelateToTables;
@@ -157,6 +158,25 @@ TEST(DocDenoise, PureNoisePageFinishesWithoutCrashing) {
     EXPECT_TRUE(noise.Excute(page, excluded, DENOISE_DOCUMENT));
 }
 
+TEST(DocDenoise, CopiesHaveRegionDenoisersOfTheirOwn) {
+    DocSteps original;
+    original.SetExcludedRegion(cv::Rect(1, 2, 3, 4));
+    DocSteps copied(original);
+    DocSteps assigned;
+    assigned = original;
+    for (DocSteps* copy : {&copied, &assigned}) {
+        ASSERT_EQ(copy->regionDenoisers.size(), 5u);
+        for (const auto& entry : copy->regionDenoisers) {
+            ASSERT_NE(entry.second, nullptr);
+            EXPECT_NE(entry.second.get(), original.regionDenoisers.at(entry.first).get());
+        }
+        // the copy still works on its own
+        cv::Mat page(300, 200, CV_8UC1, cv::Scalar(255));
+        page(cv::Rect(100, 150, 2, 2)).setTo(0);
+        EXPECT_EQ(copy->Denoise(page, 1.0f), std::vector<cv::Rect>{cv::Rect(97, 147, 8, 8)});
+    }
+}
+
 TEST(DocDenoise, SizeClassesFollowTheScaledInkLimits) {
     DocSteps doc;  // k = 1: tiny size 8, tiny ink 5, small ink 40, medium ink 200
     struct Case {
@@ -273,6 +293,16 @@ TEST(Denoise, IsolatedDashesByLengthAndInk) {
             EXPECT_TRUE(found.empty());
         }
     }
+}
+
+// A dash in the page's last row has a band without ink (the band stops a row short of the
+// edge); the share used to be taken as "no share" and the dash was kept.
+TEST(Denoise, DashInTheLastRowIsReportedThoughItsBandHoldsNoInk) {
+    cv::Mat page(800, 600, CV_8UC1, cv::Scalar(255));
+    page(cv::Rect(200, 799, 25, 1)).setTo(0);
+    CImageAlgorithmDenoise denoise(2479, 3508);
+    ASSERT_TRUE(denoise.Excute(page));
+    EXPECT_EQ(denoise.GetNoiseRegions(), std::vector<cv::Rect>{cv::Rect(181, 799, 63, 1)});
 }
 
 TEST(Denoise, TextLinesAreNotNoiseAndRunsAppend) {

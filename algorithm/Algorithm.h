@@ -13,6 +13,7 @@
 #include "denoise/Denoise_Type.h"
 #include "denoise/IDenoise.h"
 #include "frame/AlgorithmExport.h"
+#include "frame/AnalysisHooks.h"
 #include "geometry/CImageAlgorithmDeskew.h"
 #include "geometry/CImageAlgorithmFindAutoCutLine.h"
 #include "geometry/CImageAlgorithmFindOuterContour.h"

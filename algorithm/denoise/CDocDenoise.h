@@ -4,10 +4,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "denoise/IDenoise.h"
 #include "frame/AlgorithmExport.h"
+
+namespace algorithm {
+class CRegionDenoiseBase;
+class InkIntegral;
+}  // namespace algorithm
 
 // Noise finding on ordinary document pages, and the common algorithm of every document kind:
 // the page layout (tables, cells, content blocks, main body) is analysed first, then every ink
@@ -17,19 +23,49 @@ class ALGORITHM_API CDocDenoise : public IDenoise {
 public:
     CDocDenoise();
     ~CDocDenoise() override;
+    // A copy has the settings of the original and region denoisers of its own.
     CDocDenoise(const CDocDenoise& other);
     CDocDenoise& operator=(const CDocDenoise& other);
 
     // Noise rectangles of an 8-bit page (one channel, or three BGR) in input pixels. Empty for
-    // an empty image, a scale below 0.001 or a page whose layout cannot be analysed.
+    // an empty image, a scale below 0.001 or a page whose layout cannot be analysed (Succeeded
+    // then answers false).
     std::vector<cv::Rect> Denoise(cv::Mat& image, float scale) override;
 
     // Stores the area hidden from the layout analysis; blobs inside it are still judged.
     void SetExcludedRegion(const cv::Rect& region) override;
 
+    // Whether the last Denoise could analyse its page.
+    bool Succeeded() const override;
+
 protected:
-    // The region denoisers per place on the page (main, table, header, footer, edge) join
-    // these members when the region rules are built.
+    // Size limits from the scale, the grey page (red-first weighting) and its Otsu binary image
+    // (ink 255).
+    void Prepare(cv::Mat& image, cv::Mat& greyPage, cv::Mat& binary);
+    // Tables, cells, content blocks and the main body of the grey page with the excluded region
+    // whitened. False when the analysis fails.
+    bool AnalyseLayout(cv::Mat& greyPage);
+    // Whether blob label (of the run's statistics) is noise on binary, whose ink integral is ink.
+    bool JudgeBlob(const cv::Mat& binary, const algorithm::InkIntegral& ink, int label);
+    // 0 tiny (noise without further tests), 1 small, 2 medium, 3 large, 4 too large (never noise).
+    int ClassifySize(int n, int w, int h) const;
+    // 0 inside the deciding block, 1 across it, 2 beside one on the same rows, 3 away from all;
+    // the smallest overlapping (or the first neighbouring) block becomes the reference.
+    int RelateToContents(const cv::Rect& box, cv::Rect& referenceBlock) const;
+    // 0 inside a table, 1 inside a small cell, 2 across a table's edge, 3 outside every table
+    // (or a speck in a page-sized frame with fewer than 3 cells); reference is the table or cell.
+    int RelateToTables(const cv::Rect& box, const cv::Size& page, cv::Rect& referenceTable,
+                       cv::Rect& tableFound) const;
+    // Region kind of the box relative to the main body (0 main, 2 header, 3 footer, 4 edge) and
+    // the band of the page it lies in.
+    int RelateToMainBody(const cv::Rect& box, const cv::Size& page, cv::Rect& band) const;
+    // The region denoiser for the box, primed for it; null when there is none.
+    algorithm::CRegionDenoiseBase* SelectRegionDenoiser(const cv::Mat& binary, const cv::Rect& box,
+                                                        const cv::Point& centroid);
+    // Judges the deferred blobs again on binary with the noise found so far erased.
+    void JudgeDeferred(const cv::Mat& binary, std::vector<cv::Rect>& result);
+
+    std::map<int, std::unique_ptr<algorithm::CRegionDenoiseBase>> regionDenoisers;  // by region kind
     float scale;   // size factor of the current run
     cv::Mat grey;  // grey copy of the current page
     // Size limits: the values here are for A4 at 300 dpi; every run recomputes them from these
@@ -50,4 +86,8 @@ protected:
     // Blobs whose region rules asked for a second look.
     bool deferPending;
     std::vector<int> deferredLabels;
+    // Blob statistics of the current run (boxes and areas of the dilated blobs, centroids).
+    cv::Mat blobStats;
+    cv::Mat blobCentroids;
+    bool succeeded;  // the last run could analyse its page
 };

@@ -49,13 +49,15 @@ bool CImageAlgorithmFindNoise::Excute(cv::Mat& image, cv::Rect& excluded, Denois
     const auto found = strategies.find(type);
     if (found == strategies.end() || !found->second) return false;
     IDenoise& strategy = *found->second;
-    // A failing strategy must not take the host down: its error is dropped and the findings of
-    // the previous run stay.
+    // A failing strategy must not take the host down: its error is caught, the findings of the
+    // previous run stay and the run answers false, as it does when the strategy could not look.
     try {
         strategy.SetExcludedRegion(excluded);
         std::vector<cv::Rect> findings = strategy.Denoise(image, scale);
+        if (!strategy.Succeeded()) return false;
         noiseRegions = std::move(findings);
     } catch (...) {
+        return false;
     }
     return true;
 }

@@ -31,9 +31,9 @@ public:
 
     // Hands excluded (an area the layout analysis must ignore; empty ignores nothing) and the
     // page to the strategy for type and replaces the noise list with its findings.
-    // False for an empty image or a type without strategy (anything but 0 to 4), with nothing
-    // changed. An error inside the strategy leaves the noise list as it was; the answer is then
-    // still true.
+    // False for an empty image or a type without strategy (anything but 0 to 4), and when the
+    // strategy failed (an error inside it, or a page it could not analyse); the noise list is
+    // then unchanged.
     bool Excute(cv::Mat& image, cv::Rect& excluded, Denoise_Type type);
 
     // Copy of the noise rectangles of the last successful run, in pixels of the input image.

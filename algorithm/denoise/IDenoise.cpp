@@ -5,3 +5,5 @@
 IDenoise::~IDenoise() = default;
 
 void IDenoise::SetExcludedRegion(const cv::Rect&) {}
+
+bool IDenoise::Succeeded() const { return true; }

@@ -20,6 +20,10 @@ public:
     // ignores nothing). This default keeps no region.
     virtual void SetExcludedRegion(const cv::Rect& region);
 
+    // Whether the last Denoise did its work (an empty list can mean "no noise" or "could not
+    // look"). This default always succeeds.
+    virtual bool Succeeded() const;
+
 protected:
     IDenoise() = default;
     IDenoise(const IDenoise&) = default;

@@ -11,14 +11,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "internal/PageScale.h"
 #include "internal/Rounding.h"
 
 namespace algorithm {
 
 namespace {
 
-constexpr float kReferenceLong = 3508.0f;  // pixels, A4 at 300 dpi
-constexpr float kReferenceShort = 2479.0f;
 constexpr float kToleranceAtReference = 15.0f;  // pixels, grows with the page
 constexpr int kMinTolerance = 5;                // pixels
 constexpr std::uint64_t kSpanRowFactor = 1000;  // span key = (row + 1) x 1000 + column
@@ -37,7 +36,8 @@ int TableGridBuilder::Tolerance(const cv::Size& pageSize) {
     if (pageSize.width > 0 && pageSize.height > 0) {
         const float longSide = static_cast<float>(std::max(pageSize.width, pageSize.height));
         const float shortSide = static_cast<float>(std::min(pageSize.width, pageSize.height));
-        k = std::max(std::min(shortSide / kReferenceShort, 1.0f), std::min(longSide / kReferenceLong, 1.0f));
+        k = std::max(std::min(shortSide / kReferenceShortSide, 1.0f),
+                     std::min(longSide / kReferenceLongSide, 1.0f));
     }
     return RoundHalfAwayFromZero(kToleranceAtReference * k) + kMinTolerance;
 }

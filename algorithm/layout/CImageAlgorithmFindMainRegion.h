@@ -53,6 +53,51 @@ public:
 protected:
     // The layout analysis on a non-empty image.
     bool FindRegions(cv::Mat& image, cv::Mat& lineImage, TableCellMap& cellMap);
+    // Grey (input reduced to a long side of 1000, turned a quarter counter-clockwise when the
+    // text runs vertically) and binary work images (ink 255: threshold 240 on a black-and-white
+    // page, Otsu otherwise). Sets scale and textVertical. False for an empty image.
+    bool Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& binary);
+    // Table outlines among the rulings of the closed binary work image (vertical rulings of at
+    // least rows / 15, horizontal of at least cols / 10), in the order found. False for an empty
+    // or multi-channel image.
+    bool FindTableOuterRects(cv::Mat& closedBinary, cv::Mat& lineMask, cv::Mat& jointMask,
+                             std::vector<cv::Rect>& tableList);
+    // Cells of each table (the window around each closed region with more than two crossings);
+    // lineMask becomes the drawing of the table outlines and cell borders. False for empty masks.
+    bool FindTableCells(cv::Mat& lineMask, cv::Mat& jointMask, std::vector<cv::Rect>& tableList,
+                        TableCellMap& workCells);
+    // Content blocks of the content image (ink without the table rulings): row-smeared blobs
+    // large and inky enough. False for an empty or multi-channel image.
+    bool FindContents(cv::Mat& contentImage, std::vector<cv::Rect>& blockList);
+    // Maps the run's work rectangles to input pixels and appends them to tables, cellMap and
+    // contents (content blocks grown by one work pixel on each side).
+    void Postprocess(cv::Mat& image, std::vector<cv::Rect>& workTables, std::vector<cv::Rect>& workBlocks,
+                     TableCellMap& workCells, TableCellMap& cellMap);
+
+    // Main-body selection (CImageAlgorithmFindMainBody.cpp), in work pixels.
+    // Blocks of the content image for the main-body search (median-cleaned, smeared along rows).
+    bool FindContentsForMainBody(cv::Mat& contentImage, std::vector<cv::Rect>& blockList);
+    // The detector's body (detected) and the body merged from the candidates it overlaps
+    // (merged); the last tableCount candidates are tables. False when the detector has no body.
+    bool FindMainBody(cv::Mat& grey, cv::Mat& binary, std::vector<cv::Rect>& candidates, int tableCount,
+                      cv::Rect& detected, cv::Rect& merged);
+    // The part of block X (overlapping the body in I) that belongs to the body; empty when none.
+    cv::Rect GetFromIntersectContent(cv::Mat& binary, cv::Rect X, cv::Rect I);
+    // Whether block X (ink n; view is the binary inside X) holds real content, not a lone speck.
+    bool IsValidContent(cv::Mat& binary, cv::Mat& view, cv::Rect X, int n);
+    // Whether block X (ink n, centre P) is an isolated page number at the foot of the page.
+    bool IsPageNumContent(cv::Mat& binary, cv::Rect X, int n, cv::Point P);
+    // Whether block X (centre P) is a running header line standing alone near the top.
+    bool IsHeaderContent(cv::Mat& binary, cv::Rect X, int n, cv::Point P);
+    // Maps both bodies to input pixels and stores them in mainBody and detectedBody.
+    void RestoreMainBodyRatio(cv::Mat& image, cv::Rect merged, cv::Rect detected);
+    // Stretches rect to cover at least 15 % ... 85 % of a page of the given size (width,
+    // height); unchanged when either has a non-positive side.
+    static void ExpandSmallIntialMainBody(cv::Rect& rect, cv::Size size);
+
+    // A work rectangle in input pixels: scaled back, turned back for vertical text, cut so that
+    // it ends before the right and bottom edges; (0, 0, 0, 0) when a side is not positive.
+    cv::Rect ToInput(const cv::Rect& work, const cv::Size& inputSize) const;
 
     int option;                      // the FindMainRegionOption
     float scale;                     // input -> work size (long side 1000)

@@ -17,6 +17,7 @@
 
 #include "common/CImageAlgorithmCommon.h"
 #include "internal/ContentTests.h"
+#include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
 #include "internal/Rounding.h"
@@ -114,7 +115,7 @@ bool CImageAlgorithmFindTable::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat
     const cv::Mat* source = &colour;
     cv::Mat converted;
     if (colour.channels() == 3) {
-        cv::cvtColor(colour, converted, cv::COLOR_BGR2GRAY);
+        algorithm::MakeBlueFirstGrey(colour, converted);
         source = &converted;
     }
     const int interpolation = scale < 1.0f ? cv::INTER_AREA : cv::INTER_LINEAR;

@@ -1,10 +1,16 @@
 #include "transfer/DownloadYunFileTransfer.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include "file/VornelYunFileService.h"
 #include "internal/CYunEscape.h"
 #include "internal/CYunRequest.h"
 #include "internal/CYunTransferCalls.h"
 #include "internal/YunProtocol.h"
+#include "platform/TextCodec.h"
 #include "transfer/OFileStream.h"
 
 using namespace vornelyun;
@@ -13,6 +19,10 @@ namespace {
 
 constexpr const wchar_t* kWriteMode = L"wb";
 constexpr std::int32_t kWholeItemEnd = -1;
+
+std::filesystem::path FsPath(const std::wstring& path) {
+    return std::filesystem::u8path(platform::WideToAnsi(path));
+}
 
 }  // namespace
 
@@ -26,6 +36,18 @@ DownloadYunFileTransfer::DownloadYunFileTransfer(VornelYunFileService& service)
 
 DownloadYunFileTransfer::~DownloadYunFileTransfer() { ReplaceStream(nullptr, false); }
 
+bool DownloadYunFileTransfer::SettleScratchFile(bool keep) {
+    const bool complete = stream && static_cast<OFileStream*>(stream)->Close();
+    ReplaceStream(nullptr, false);
+    std::error_code error;
+    if (keep && complete) {
+        std::filesystem::rename(FsPath(scratchPath_), FsPath(targetPath_), error);
+        if (!error) return true;
+    }
+    std::filesystem::remove(FsPath(scratchPath_), error);
+    return !keep;
+}
+
 void DownloadYunFileTransfer::ReplaceStream(OutputYunStream* replacement, bool owned) {
     if (ownsStream) delete stream;
     stream = replacement;
@@ -36,7 +58,13 @@ void DownloadYunFileTransfer::Init(const std::wstring& filePath, const std::wstr
                                    std::int32_t from, std::int32_t to, std::int32_t timeLimit) {
     // The previous stream is closed before the file is opened again (it may be the same file).
     ReplaceStream(nullptr, false);
-    ReplaceStream(new OFileStream(filePath, kWriteMode), true);
+    // The target is created or emptied now, as callers expect; the body itself goes to the
+    // scratch file of each Transfer, so that a broken download never leaves part of a body
+    // under the target's name.
+    { OFileStream target(filePath, kWriteMode); }
+    targetPath_ = filePath;
+    scratchPath_ = filePath + L".part-" + std::to_wstring(::getpid()) + L"-" +
+                   std::to_wstring(reinterpret_cast<std::uintptr_t>(this));
     this->address = address;
     this->from = from;
     this->to = to;
@@ -56,6 +84,8 @@ void DownloadYunFileTransfer::Init(OutputYunStream* stream, const std::wstring& 
 void DownloadYunFileTransfer::Init(OutputYunStream* stream, const std::wstring& address, std::int32_t from,
                                    std::int32_t to, std::int32_t timeLimit) {
     ReplaceStream(stream, false);
+    targetPath_.clear();
+    scratchPath_.clear();
     this->address = address;
     this->from = from;
     this->to = to;
@@ -65,6 +95,8 @@ void DownloadYunFileTransfer::Init(OutputYunStream* stream, const std::wstring& 
 std::int32_t DownloadYunFileTransfer::GetLastResponseCode() const { return service->GetLastResponseCode(); }
 
 int DownloadYunFileTransfer::Transfer() {
+    const bool intoFile = !targetPath_.empty();
+    if (intoFile) ReplaceStream(new OFileStream(scratchPath_, kWriteMode), true);
     CYunRequest request(CYunEscape::EscapeUrl(address));
     request.UseGet();
     if (timeLimit > 0) request.SetTotalTimeout(timeLimit);
@@ -78,6 +110,14 @@ int DownloadYunFileTransfer::Transfer() {
     CYunTransferCalls::AttachProgress(request, progressUpdater, call, false);
 
     const CYunExchange exchange = request.Perform();
+    const bool complete = !exchange.TransportFailed() && exchange.status == kHttpOk;
+    if (intoFile && !SettleScratchFile(complete)) {
+        // The body arrived but could not be kept (its last bytes did not fit on the disk, the
+        // scratch file could not be moved): a failure like a sink that refused the data.
+        service->SetErrorMsgString(L"the downloaded file could not be written");
+        service->SetReponseRetCode(kResultTransportFailureCode);
+        return kResultTransportFailure;
+    }
     if (exchange.TransportFailed()) return CYunTransferCalls::RecordTransportFailure(*service, exchange);
     service->SetReponseRetCode(static_cast<std::int32_t>(exchange.status));
     return exchange.status == kHttpOk ? kResultSuccess : static_cast<int>(exchange.status);

@@ -19,13 +19,16 @@
 //  4. `timeLimit` is the total limit in seconds (0 or less: none); a transfer that moves less
 //     than 1 byte per second for the settings' low_speed_time is aborted.
 //  5. `from` and `to` are kept for the caller; the whole item is fetched.
+//  6. Into a file, the body goes to a scratch file beside it that replaces the file only once
+//     the whole body has arrived with status 200; on any failure the scratch file is removed,
+//     so the file never holds part of a body (it stays as Init left it: empty).
 class VORNELYUN_API DownloadYunFileTransfer : public IDownloadYunFileTransfer, public CVornelYunFileTransfer {
 public:
     explicit DownloadYunFileTransfer(VornelYunFileService& service);
     // Deletes the stream when the last Init created it.
     ~DownloadYunFileTransfer() override;
 
-    // Into the file at `filePath`, created or truncated now ("wb").
+    // Into the file at `filePath`, created or truncated now ("wb"); see note 6.
     void Init(const std::wstring& filePath, const std::wstring& address, std::int32_t from, std::int32_t to,
               std::int32_t timeLimit) override;
     void Init(const std::wstring& filePath, const std::wstring& address, std::int32_t timeLimit) override;
@@ -47,4 +50,11 @@ protected:
 
 private:
     void ReplaceStream(OutputYunStream* replacement, bool owned);
+    // Moves the finished scratch file over the target (success) or removes it; false when the
+    // scratch file could not be completed or moved.
+    bool SettleScratchFile(bool keep);
+
+    // The target of a download into a file; empty for a caller's stream.
+    std::wstring targetPath_;
+    std::wstring scratchPath_;
 };

@@ -12,6 +12,14 @@ OFileStream::~OFileStream() {
     if (file_) std::fclose(file_);
 }
 
+bool OFileStream::Close() {
+    if (!file_) return false;
+    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return flushed && closed;
+}
+
 std::size_t OFileStream::write(const char* data, std::size_t length) {
     if (!file_ || !data || length == 0) return 0;
     return std::fwrite(data, 1, length, file_);

@@ -28,6 +28,9 @@ public:
     // The path the file was opened with; valid while the stream lives.
     const wchar_t* Name() const;
     bool IsOpen() const { return file_ != nullptr; }
+    // Writes out what is buffered and closes the file; false when the file did not open or its
+    // last bytes could not be written (a full disk). Later writes take nothing.
+    bool Close();
 
 private:
     std::FILE* file_ = nullptr;

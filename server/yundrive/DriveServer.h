@@ -50,6 +50,9 @@ public:
     /// Stops Run() (from any thread, also before Run() has started).
     void Stop();
 
+    /// The routes of both services, for driving the handlers in process without a socket.
+    const HttpRouter& Router() const { return router_; }
+
 private:
     /// Removes what interrupted uploads and crashes left in the content folder.
     void SweepLeftovers();

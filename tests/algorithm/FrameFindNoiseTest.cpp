@@ -116,7 +116,9 @@ TEST(FrameFindNoise, RunHandsExcludedRegionPageAndScaleToChosenStrategyOnly) {
     EXPECT_EQ(excluded, cv::Rect(10, 20, 30, 40));
 }
 
-TEST(FrameFindNoise, ErrorInsideStrategyKeepsNoiseListAndAnswersTrue) {
+// A failure inside the strategy used to be reported as a successful run without noise; the host
+// could not tell "no noise" from "could not look".
+TEST(FrameFindNoise, ErrorInsideStrategyKeepsNoiseListAndAnswersFalse) {
     const std::vector<std::pair<std::string, ScriptedStrategy::Failure>> failures{
         {"std::exception", ScriptedStrategy::Failure::StdError},
         {"cv::Exception", ScriptedStrategy::Failure::OpenCvError},
@@ -133,7 +135,7 @@ TEST(FrameFindNoise, ErrorInsideStrategyKeepsNoiseListAndAnswersTrue) {
         cv::Rect excluded;
         bool result = false;
         EXPECT_NO_THROW(result = noise.Excute(page, excluded, DENOISE_TABLE));
-        EXPECT_TRUE(result);
+        EXPECT_FALSE(result);
         EXPECT_EQ(strategy->runs, 1);
         EXPECT_EQ(noise.GetNoiseRegions(), kEarlierNoise);
     }

@@ -67,6 +67,12 @@ void SendAll(int fd, const std::string& data) {
     }
 }
 
+// Makes the coming close of `fd` send a reset (RST) instead of an orderly end (FIN).
+void ResetConnection(int fd) {
+    const linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
 }  // namespace
 
 std::string ScriptedHttpServer::Request::Header(const std::string& name) const {
@@ -221,6 +227,10 @@ void ScriptedHttpServer::Serve(int connection) {
         return;
     }
     if (response.delayMilliseconds > 0 && WaitForStop(response.delayMilliseconds)) return;
+    if (response.reset && response.cutAfterBodyBytes < 0) {
+        ResetConnection(connection);
+        return;
+    }
 
     std::ostringstream answer;
     answer << "HTTP/1.1 " << response.status << ' ' << ReasonPhrase(response.status) << "\r\n";
@@ -233,6 +243,17 @@ void ScriptedHttpServer::Serve(int connection) {
             if (WaitForStop(response.dripMilliseconds)) return;
             SendAll(connection, std::string(1, byte));
         }
+        return;
+    }
+    if (response.stallAfterHeaders) {
+        SendAll(connection, answer.str());
+        WaitForStop(-1);
+        return;
+    }
+    if (response.cutAfterBodyBytes >= 0 && response.body) {
+        const std::size_t kept = std::min<std::size_t>(response.body->size(), response.cutAfterBodyBytes);
+        SendAll(connection, answer.str() + response.body->substr(0, kept));
+        if (response.reset) ResetConnection(connection);
         return;
     }
     if (response.body) answer << *response.body;

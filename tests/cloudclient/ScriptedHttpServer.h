@@ -26,6 +26,15 @@ public:
         bool neverAnswer = false;
         // Sends the body one byte at a time, this long apart (a server that trickles).
         int dripMilliseconds = 0;
+        // Sends the head announcing the whole body, then holds the connection without a body
+        // byte until the server stops (a server that stalls after its headers).
+        bool stallAfterHeaders = false;
+        // Sends the head announcing the whole body and only this many of its bytes, then closes
+        // the connection (negative: the whole body). A truncated answer.
+        int cutAfterBodyBytes = -1;
+        // Closes the connection with a reset instead of an orderly close: at the cut, or, with
+        // no cut, right after reading the request without answering at all.
+        bool reset = false;
     };
 
     struct Request {

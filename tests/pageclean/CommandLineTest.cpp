@@ -28,7 +28,7 @@ TEST(PagecleanCommandLine, AllTurnsOnEveryEdit) {
     ASSERT_TRUE(
         ParseCommandLine({"clean", "p.tif", "--out", "o", "--all", "--format", "tiff"}, options, error));
     EXPECT_TRUE(options.clean.deskew && options.clean.borders && options.clean.holes &&
-                options.clean.specks && options.clean.marks && options.clean.split);
+                options.clean.specks && options.clean.marks && options.clean.split && options.clean.noise);
     EXPECT_EQ(options.format, "tif");
 }
 

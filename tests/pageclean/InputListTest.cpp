@@ -44,6 +44,20 @@ TEST(PagecleanInputs, ManifestsReadRelativeToTheirFolderAndSkipComments) {
     EXPECT_EQ(fs::path(result.files[1].path).filename(), "two.png");
 }
 
+// Regression: a manifest that named itself was read again for each mention down to the depth
+// limit, so three mentions took 3^9 reads (a hang) and listed its page thousands of times.
+TEST(PagecleanInputs, AManifestThatNamesItselfIsReadOnce) {
+    TestFolder dir;
+    Touch(dir.path / "one.png");
+    std::ofstream(dir.path / "list.txt") << "one.png\n@list.txt\n@./list.txt\n@list.txt\n";
+    std::ofstream(dir.path / "outer.txt") << "@list.txt\n";
+    const InputListResult result = CollectInputs({"@" + (dir.path / "outer.txt").string()});
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_EQ(result.files[0].outputStem, "one");
+    ASSERT_EQ(result.errors.size(), 3u);
+    EXPECT_NE(result.errors[0].find("names itself"), std::string::npos) << result.errors[0];
+}
+
 TEST(PagecleanInputs, RepeatedNamesGetTheirOwnOutputs) {
     TestFolder dir;
     Touch(dir.path / "x" / "p.png");

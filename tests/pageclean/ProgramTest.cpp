@@ -146,6 +146,26 @@ TEST(PagecleanProgram, CleanWhitensTheDrawnBorders) {
         << "the text is untouched";
 }
 
+TEST(PagecleanProgram, CleanNoiseWhitensSpecksAroundTheText) {
+    TestFolder dir;
+    cv::Mat page = SmallTextPage(7, 0.0);
+    const cv::Mat text = page.clone();
+    std::vector<cv::Rect> specks;
+    for (int i = 0; i < 6; ++i) specks.emplace_back(200 + 150 * i, 60 + 7 * i, 4, 4);  // in the top margin
+    specks.emplace_back(40, 900, 4, 4);                                                // in the left margin
+    for (const cv::Rect& s : specks) page(s).setTo(0);
+    ASSERT_TRUE(cv::imwrite((dir.path / "dusty.png").string(), page));
+
+    const RunResult run = RunProgram("clean " + ShellQuote((dir.path / "dusty.png").string()) +
+                                     " --noise --quiet --out " + ShellQuote((dir.path / "out").string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const cv::Mat cleaned = cv::imread((dir.path / "out" / "dusty.png").string(), cv::IMREAD_GRAYSCALE);
+    ASSERT_EQ(cleaned.size(), page.size());
+    for (const cv::Rect& s : specks)
+        EXPECT_EQ(cv::countNonZero(cleaned(s) < 128), 0) << "speck " << s << " left";
+    EXPECT_EQ(cv::countNonZero(cleaned < 128), cv::countNonZero(text < 128)) << "the text is untouched";
+}
+
 TEST(PagecleanProgram, SplitCutsADoublePageScanInTwo) {
     TestFolder dir;
     const cv::Mat book = testpages::DrawDoublePageScan(SmallTextPage(7, 0.0), SmallTextPage(8, 0.0), 40);

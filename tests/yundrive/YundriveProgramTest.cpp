@@ -90,9 +90,9 @@ protected:
     static std::string Data() { return *folder_ / "data"; }
     static std::string Log() { return test::ReadFileBytes(*folder_ / "serve.log"); }
 
-    // The log written after `before`, once it holds at least `lines` lines or 5 s have passed:
-    // the server writes a request's line after it has sent the answer, so the client may see the
-    // answer first.
+    // The log written after `before`, once it holds at least `lines` lines or 5 s have passed.
+    // The server writes a request's line before its answer; the bounded wait keeps the test
+    // sound should that order ever change.
     static std::string LogLinesAfter(const std::string& before, int lines) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         for (;;) {

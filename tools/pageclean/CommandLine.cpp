@@ -44,7 +44,8 @@ std::string UsageText() {
     for (const auto& d : AllDetectors()) detectors += (detectors.empty() ? "" : ", ") + d->Name();
     return "usage: pageclean analyse PAGE... [--json FILE] [--annotate DIR] [--report DIR] [--only LIST]\n"
            "       pageclean clean PAGE... --out DIR [--deskew] [--borders] [--holes] [--specks] [--marks]\n"
-           "                 [--stamps] [--split] [--all] [--format png|tif|jpg|pnm] [--json FILE]\n"
+           "                 [--stamps] [--noise] [--split] [--all] [--format png|tif|jpg|pnm] [--json "
+           "FILE]\n"
            "                 [--annotate DIR] [--report DIR]\n"
            "\n"
            "PAGE is an image file (PNG, TIFF incl. multi-page, JPEG, BMP, PNM, WebP), a folder (searched\n"
@@ -55,7 +56,9 @@ std::string UsageText() {
            "  --deskew   turn the page by its measured skew      --borders  fill black borders white\n"
            "  --holes    fill punch holes with the paper colour  --specks   fill specks white\n"
            "  --marks    fill margin marks white                 --split    cut a double-page scan in two\n"
-           "  --stamps   erase red stamps (colour pages)         --all      all of the above\n"
+           "  --stamps   erase red stamps (colour pages)         --noise    fill noise around the layout "
+           "white\n"
+           "  --all      all of the above\n"
            "\n"
            "common options:\n"
            "  --json FILE      page records as JSON Lines (FILE '-' = standard output)\n"
@@ -123,6 +126,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
             flag = &options.clean.split;
         else if (arg == "--stamps")
             flag = &options.clean.stamps;
+        else if (arg == "--noise")
+            flag = &options.clean.noise;
         else if (arg == "--quiet" || arg == "-q")
             flag = &options.quiet;
         if (flag) {
@@ -139,7 +144,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
                 return false;
             }
             options.clean.deskew = options.clean.borders = options.clean.holes = options.clean.specks =
-                options.clean.marks = options.clean.split = options.clean.stamps = true;
+                options.clean.marks = options.clean.split = options.clean.stamps = options.clean.noise = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -207,7 +212,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         if (!options.clean.Any()) {
             error =
                 "clean needs at least one edit (--deskew, --borders, --holes, --specks, --marks, --stamps, "
-                "--split or --all)";
+                "--noise, --split or --all)";
             return false;
         }
     } else if (!options.outDir.empty() || !options.format.empty()) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -104,6 +105,16 @@ private:
             result_.errors.push_back("@" + manifest + ": cannot read the manifest");
             return;
         }
+        // A manifest that names itself, directly or through others, would be read again for every
+        // mention down to the depth limit: a few mentions make that thousands of reads and as
+        // many copies of its pages. Such a mention is refused.
+        std::error_code error;
+        const fs::path identity = fs::weakly_canonical(fs::path(manifest), error);
+        if (std::find(reading_.begin(), reading_.end(), identity) != reading_.end()) {
+            result_.errors.push_back("@" + manifest + ": the manifest names itself");
+            return;
+        }
+        reading_.push_back(identity);
         const fs::path base = fs::path(manifest).parent_path();
         std::string line;
         while (std::getline(in, line)) {
@@ -114,9 +125,12 @@ private:
             if (entry.is_relative() && !base.empty()) entry = base / entry;
             AddArgument((nested ? "@" : "") + entry.string(), depth + 1);
         }
+        reading_.pop_back();
     }
 
     InputListResult result_;
+    // The manifests being read, outermost first.
+    std::vector<fs::path> reading_;
 };
 
 }  // namespace

@@ -108,6 +108,7 @@ std::vector<CleanedPart> CleanPage(const cv::Mat& page, const CleanOptions& opti
     if (options.borders) Fill(edited, Run("borders", page, record).rects, white);
     if (options.marks) Fill(edited, Run("marks", page, record).rects, white);
     if (options.specks) Fill(edited, Run("specks", page, record).rects, white);
+    if (options.noise) Fill(edited, Run("noise", page, record).rects, white);
     if (options.holes) {
         const DetectorResult& holes = Run("holes", page, record);
         if (!holes.circles.empty()) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // Edits a page as a host of the library would: the algorithms only report, the host erases.
-// Red stamps are erased by the library's stamp eraser; black borders, margin marks and specks
-// are filled white; punch holes are filled with the paper's colour; the page is turned by its measured skew;
-// a double-page scan is cut in two.
+// Red stamps are erased by the library's stamp eraser; black borders, margin marks, specks and
+// layout-aware noise are filled white; punch holes are filled with the paper's colour; the page is turned by
+// its measured skew; a double-page scan is cut in two.
 
 #include <opencv2/core.hpp>
 
@@ -22,8 +22,9 @@ struct CleanOptions {
     bool marks = false;
     bool split = false;
     bool stamps = false;
+    bool noise = false;  // the layout-aware noise finder (document pages)
 
-    bool Any() const { return deskew || borders || holes || specks || marks || split || stamps; }
+    bool Any() const { return deskew || borders || holes || specks || marks || split || stamps || noise; }
 };
 
 struct CleanedPart {

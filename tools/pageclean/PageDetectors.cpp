@@ -185,6 +185,40 @@ public:
     }
 };
 
+class NoiseDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "noise"; }
+    std::string Label() const override { return "noise"; }
+    cv::Scalar Colour() const override { return {0, 200, 200}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmFindNoise noise(image.cols, image.rows);
+        cv::Rect excluded;
+        if (!noise.Excute(image, excluded, DENOISE_DOCUMENT)) return false;
+        result.rects = noise.GetNoiseRegions();
+        return true;
+    }
+};
+
+// The main body as one rectangle, the content blocks as the smaller ones.
+class MainRegionDetector final : public PageDetector {
+public:
+    std::string Name() const override { return "mainbody"; }
+    std::string Label() const override { return "main body / content"; }
+    cv::Scalar Colour() const override { return {40, 120, 40}; }
+    bool Run(const cv::Mat& page, DetectorResult& result) const override {
+        cv::Mat image = PrivateCopy(page);
+        CImageAlgorithmFindMainRegion region(FIND_ALL_REGIONS);
+        cv::Mat lineImage;
+        CImageAlgorithmFindMainRegion::TableCellMap cells;
+        if (!region.Excute(image, lineImage, cells)) return false;
+        const cv::Rect body = region.GetMainBody(true);
+        if (body.width > 0 && body.height > 0) result.rects.push_back(body);
+        result.subRects = region.GetContents();
+        return true;
+    }
+};
+
 std::vector<std::unique_ptr<PageDetector>> MakeDetectors() {
     std::vector<std::unique_ptr<PageDetector>> all;
     all.push_back(std::make_unique<SkewDetector>());
@@ -198,6 +232,8 @@ std::vector<std::unique_ptr<PageDetector>> MakeDetectors() {
     all.push_back(std::make_unique<StampDetector>());
     all.push_back(std::make_unique<PageNumberDetector>());
     all.push_back(std::make_unique<PageClassDetector>());
+    all.push_back(std::make_unique<MainRegionDetector>());
+    all.push_back(std::make_unique<NoiseDetector>());
     return all;
 }
 

@@ -1,0 +1,44 @@
+// Noise below the main body.
+
+#include "internal/CRegionFooterDenoise.h"
+
+#include <algorithm>
+
+#include "internal/ContentTests.h"
+
+namespace algorithm {
+
+namespace {
+
+constexpr float kLooseIsolation = 0.6f;
+constexpr float kOcrConfidence = 40.0f;
+constexpr float kSureOcrConfidence = 70.0f;
+
+}  // namespace
+
+bool CRegionFooterDenoise::IsNoise(const RegionContext& context, const cv::Rect& R, int n) {
+    if (!Usable(context, R)) return false;
+    const int t = sizeClass;
+    switch (contentRelation) {
+        case 0:
+        case 1:
+            return JudgeAgainstContent(context, R, reference, n, t, deferred);
+        case 2:
+            if (t == 1) return true;
+            if (!RegionIsolated(context, R, n, kLooseIsolation)) return Defer();
+            return !ReadsAsText(context, R);
+        case 3: {
+            const bool pageNumber =
+                IsAtPageNumPosition(R, cv::Point2d(centroid), context.binary.cols, context.binary.rows);
+            if (t == 1 && !pageNumber) return true;
+            if (!IsolatedWithin(context, R, n, std::max(R.width, R.height), kLooseIsolation)) return Defer();
+            if (t == 1) return true;
+            if (pageNumber) return !IsTextContent(context.grey, R, true, true, kOcrConfidence);
+            return !IsTextContent(context.grey, R, true, false, kSureOcrConfidence);
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace algorithm

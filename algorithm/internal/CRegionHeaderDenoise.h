@@ -1,0 +1,13 @@
+#pragma once
+
+#include "internal/CRegionDenoiseBase.h"
+
+namespace algorithm {
+
+// Above the main body.
+class CRegionHeaderDenoise : public CRegionDenoiseBase {
+public:
+    bool IsNoise(const RegionContext& context, const cv::Rect& R, int n) override;
+};
+
+}  // namespace algorithm

@@ -21,6 +21,7 @@ struct DocSteps : CDocDenoise {
     using CDocDenoise::maxArea;
     using CDocDenoise::mediumInk;
     using CDocDenoise::Prepare;
+    using CDocDenoise::regionDenoisers;
     using CDocDenoise::RelateToContents;
     using CDocDenoise::RelateToMainBody;
     using CDocDenoise::RelateToTables;
@@ -155,6 +156,25 @@ TEST(DocDenoise, PureNoisePageFinishesWithoutCrashing) {
     CImageAlgorithmFindNoise noise(page.cols, page.rows);
     cv::Rect excluded(-50, -50, 5000, 5000);
     EXPECT_TRUE(noise.Excute(page, excluded, DENOISE_DOCUMENT));
+}
+
+TEST(DocDenoise, CopiesHaveRegionDenoisersOfTheirOwn) {
+    DocSteps original;
+    original.SetExcludedRegion(cv::Rect(1, 2, 3, 4));
+    DocSteps copied(original);
+    DocSteps assigned;
+    assigned = original;
+    for (DocSteps* copy : {&copied, &assigned}) {
+        ASSERT_EQ(copy->regionDenoisers.size(), 5u);
+        for (const auto& entry : copy->regionDenoisers) {
+            ASSERT_NE(entry.second, nullptr);
+            EXPECT_NE(entry.second.get(), original.regionDenoisers.at(entry.first).get());
+        }
+        // the copy still works on its own
+        cv::Mat page(300, 200, CV_8UC1, cv::Scalar(255));
+        page(cv::Rect(100, 150, 2, 2)).setTo(0);
+        EXPECT_EQ(copy->Denoise(page, 1.0f), std::vector<cv::Rect>{cv::Rect(97, 147, 8, 8)});
+    }
 }
 
 TEST(DocDenoise, SizeClassesFollowTheScaledInkLimits) {

@@ -62,7 +62,9 @@ const std::filesystem::path& ScratchFolder() {
 void ReadManifest(const char* text, std::size_t size) {
     std::string kept;
     for (const std::string& line : SplitAt(text, size, '\n')) {
-        if (!line.empty() && line[0] == '/') continue;
+        // As the reader sees it: blanks around it trimmed, a nested manifest's "@" taken off.
+        const std::size_t start = line.find_first_not_of(" \t\r@");
+        if (start != std::string::npos && line[start] == '/') continue;
         if (line.find("..") != std::string::npos) continue;
         kept += line;
         kept += '\n';

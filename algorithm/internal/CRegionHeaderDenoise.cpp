@@ -9,7 +9,6 @@ namespace algorithm {
 namespace {
 
 constexpr float kIsolation = 0.8f;
-constexpr float kOcrConfidence = 40.0f;
 constexpr float kSureOcrConfidence = 70.0f;
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
+#include "internal/InputCheck.h"
 #include "internal/Rounding.h"
 #include "internal/TableGridBuilder.h"
 #include "internal/TableRulings.h"
@@ -63,7 +64,9 @@ CImageAlgorithmFindTable::CImageAlgorithmFindTable(const CImageAlgorithmFindTabl
 CImageAlgorithmFindTable& CImageAlgorithmFindTable::operator=(const CImageAlgorithmFindTable&) = default;
 
 bool CImageAlgorithmFindTable::Excute(cv::Mat& image, cv::Mat& lineImage, TableCellMap& cellMap) {
-    if (algorithm::IsEmptyImage(image)) return false;
+    // Grey, BGR and BGRA pages; Preprocess refuses what it cannot read.
+    if (algorithm::CheckInput(image, algorithm::kGreyBgrOrBgraPage) == algorithm::InputFit::Empty)
+        return false;
     cv::Mat grey, binary, lineMask, jointMask;
     Preprocess(image, grey, binary);
     std::vector<cv::Rect> workTables;
@@ -101,7 +104,7 @@ bool CImageAlgorithmFindTable::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat
     if (algorithm::IsEmptyImage(image)) return false;
     scale = kWorkLongSide / static_cast<float>(std::max(image.rows, image.cols));
     // Outside 8-bit grey, BGR and BGRA there is no grey reading of the page: nothing is found.
-    if (image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3 && image.channels() != 4)) {
+    if (algorithm::CheckInput(image, algorithm::kGreyBgrOrBgraPage) != algorithm::InputFit::Accepted) {
         grey.release();
         binary.release();
         return false;

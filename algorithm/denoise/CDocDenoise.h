@@ -46,7 +46,7 @@ protected:
     // whitened. False when the analysis fails.
     bool AnalyseLayout(cv::Mat& greyPage);
     // Whether blob label (of the run's statistics) is noise on binary, whose ink integral is ink.
-    bool JudgeBlob(const cv::Mat& binary, const algorithm::InkIntegral& ink, int label);
+    ALGORITHM_HIDDEN bool JudgeBlob(const cv::Mat& binary, const algorithm::InkIntegral& ink, int label);
     // 0 tiny (noise without further tests), 1 small, 2 medium, 3 large, 4 too large (never noise).
     int ClassifySize(int n, int w, int h) const;
     // 0 inside the deciding block, 1 across it, 2 beside one on the same rows, 3 away from all;

@@ -110,7 +110,9 @@ TEST_P(CloudSenderFaultTest, AFaultAtTheLoginOrTheUploadEndsTheAttemptAndKeepsTh
         // The login fails on every fault but a body that is not JSON: the login takes any body
         // of a 200 as the token. At the upload the sender reports the attempt itself (it never
         // says whether the drive kept the archive), so there only the archive is checked.
-        if (!atUpload && std::string(fault.name) != "non-JSON body") EXPECT_FALSE(sent) << fault.name;
+        if (!atUpload && std::string(fault.name) != "non-JSON body") {
+            EXPECT_FALSE(sent) << fault.name;
+        }
         EXPECT_EQ(Slurp(archive_), kArchive) << fault.name;
     }
 }

@@ -1,3 +1,4 @@
+#include "RecordingActions.h"
 #include "report/ReportController.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +8,7 @@
 namespace crashreport {
 namespace {
 
-struct Recorder {
-    std::vector<std::string> calls;
-    ReportController::Actions Actions() {
-        ReportController::Actions actions;
-        actions.pack = [this](ReportState& state) {
-            calls.push_back("pack");
-            state.zipPath = "/prog/crash.zip";
-        };
-        actions.send = [this](const ReportState& state) { calls.push_back("send " + state.zipPath); };
-        actions.removeFile = [this](const std::string& path) { calls.push_back("remove " + path); };
-        actions.showInFolder = [this](const std::string& path) { calls.push_back("show " + path); };
-        return actions;
-    }
-};
+using Recorder = RecordingActions;
 
 TEST(ReportController, OkWithSendingPacksSendsAndDeletesInThatOrder) {
     ReportState state;

@@ -7,28 +7,13 @@
 #include <cstdio>
 
 #include <filesystem>
-#include <random>
 #include <string>
+
+#include "ScratchFolder.h"
 
 namespace pageclean {
 
-// A fresh temporary folder, removed with everything in it at the end of the test.
-struct TestFolder {
-    TestFolder() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() /
-               ("pageclean-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~TestFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    std::filesystem::path path;
-};
+using TestFolder = testsupport::ScratchFolder;
 
 // The text quoted for a POSIX shell.
 inline std::string ShellQuote(const std::string& text) {

@@ -8,26 +8,14 @@
 #include <QImage>
 #include <QTest>
 
+#include "RecordingActions.h"
 #include "dialog/CTzBugReportDlg.h"
 #include "dialog/DialogUnits.h"
 
 namespace crashreport {
 namespace {
 
-struct Recorder {
-    std::vector<std::string> calls;
-    ReportController::Actions Actions() {
-        ReportController::Actions actions;
-        actions.pack = [this](ReportState& state) {
-            calls.push_back("pack");
-            state.zipPath = "/prog/crash.zip";
-        };
-        actions.send = [this](const ReportState&) { calls.push_back("send"); };
-        actions.removeFile = [this](const std::string&) { calls.push_back("remove"); };
-        actions.showInFolder = [this](const std::string& path) { calls.push_back("show " + path); };
-        return actions;
-    }
-};
+using Recorder = RecordingActions;
 
 class ReportDialog : public ::testing::Test {
 protected:
@@ -84,7 +72,8 @@ TEST_F(ReportDialog, ShowsTheTemplatesTextsAndLayout) {
 TEST_F(ReportDialog, OkWithSendingTickedPacksSendsAndDeletes) {
     Click(dialog->OkButton());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"pack", "send", "remove"}));
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"pack", "send /prog/crash.zip", "remove /prog/crash.zip"}));
     EXPECT_TRUE(state.restartAfterClose);
 }
 

@@ -299,8 +299,5 @@ TEST_P(FaultInjectionTest, EveryOperationAnswersItsDocumentedCodeAndLosesNothing
 INSTANTIATE_TEST_SUITE_P(Faults, FaultInjectionTest,
                          ::testing::Range(0, static_cast<int>(WireFaults("").size())),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = WireFaults("")[info.param].name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                             return WireFaultTestName(info.param);
                          });

@@ -1,5 +1,7 @@
 #include "WireFaults.h"
 
+#include <cctype>
+
 ScriptedHttpServer::Response ScriptedAnswer(int status, std::string body) {
     ScriptedHttpServer::Response response;
     response.status = status;
@@ -36,4 +38,11 @@ std::vector<WireFault> WireFaults(const std::string& body) {
         {"expired token", false,
          ScriptedAnswer(401, "{\"result\":false,\"httpStatus\":401,\"context\":\"token expired\"}"), 401});
     return faults;
+}
+
+std::string WireFaultTestName(int index) {
+    std::string name = WireFaults("")[static_cast<std::size_t>(index)].name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
 }

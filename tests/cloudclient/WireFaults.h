@@ -21,3 +21,6 @@ struct WireFault {
 std::vector<WireFault> WireFaults(const std::string& body);
 
 ScriptedHttpServer::Response ScriptedAnswer(int status, std::string body);
+
+// The name of fault `index` as a test name (letters, digits and '_').
+std::string WireFaultTestName(int index);

@@ -120,10 +120,7 @@ TEST_P(CloudSenderFaultTest, AFaultAtTheLoginOrTheUploadEndsTheAttemptAndKeepsTh
 INSTANTIATE_TEST_SUITE_P(Faults, CloudSenderFaultTest,
                          ::testing::Range(0, static_cast<int>(WireFaults("").size())),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = WireFaults("")[info.param].name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                             return WireFaultTestName(info.param);
                          });
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <json/json.h>
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -26,6 +25,7 @@
 
 #include "ClientCrypter.h"
 #include "DataFolder.h"
+#include "Md5Hex.h"
 #include "TempFolder.h"
 #include "YundriveProcess.h"
 
@@ -33,6 +33,7 @@ namespace yundrive {
 namespace {
 
 using test::ClientCrypter;
+using test::Md5Hex;
 using test::TempFolder;
 using testsupport::YundriveProcess;
 
@@ -43,19 +44,6 @@ constexpr auto kKillInterval = std::chrono::milliseconds(700);
 // Client limits: a call to a killed server must end by these.
 constexpr int kConnectSeconds = 2;
 constexpr int kReadWriteSeconds = 5;
-
-std::string Md5Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 int RunSeconds() {
     const char* text = std::getenv("YUNDRIVE_KILL_SECONDS");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <json/json.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "ClientCrypter.h"
+#include "Md5Hex.h"
 #include "RawConnection.h"
 #include "TempFolder.h"
 #include "YundriveProcess.h"
@@ -23,6 +23,7 @@ namespace yundrive {
 namespace {
 
 using test::ClientCrypter;
+using test::Md5Hex;
 using test::RawConnection;
 using test::TempFolder;
 using testsupport::YundriveProcess;
@@ -35,19 +36,6 @@ struct Answer {
     std::string body;
     Json::Value json;
 };
-
-std::string Md5Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 /// Letters and digits stay, every other byte becomes %XX: how the client escapes names and paths.
 std::string Escape(const std::string& text) {

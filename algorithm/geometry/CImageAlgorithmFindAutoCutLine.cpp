@@ -174,7 +174,10 @@ CImageAlgorithmFindAutoCutLine& CImageAlgorithmFindAutoCutLine::operator=(
     const CImageAlgorithmFindAutoCutLine&) = default;
 
 bool CImageAlgorithmFindAutoCutLine::Excute(cv::Mat& image) {
-    if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) == algorithm::InputFit::Empty) return false;
+    // A page of two channels has no grey reading: answer it like an empty one instead of letting
+    // the colour conversion raise.
+    const algorithm::InputFit fit = algorithm::CheckInput(image, algorithm::kGreyBgrOrBgraPage);
+    if (fit == algorithm::InputFit::Empty || fit == algorithm::InputFit::OtherChannels) return false;
     return FindCutLine(image);
 }
 

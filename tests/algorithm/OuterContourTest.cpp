@@ -183,3 +183,13 @@ TEST(OuterContour, RunOnAnObjectHoldingCornersKeepsThemWhenNothingReplacesThem) 
 }
 
 }  // namespace
+
+// A two-channel page made the grey conversion raise out of Excute (found by fuzzing).
+TEST(PageGeometryInput, TwoChannelPagesAnswerFalse) {
+    cv::Mat page(400, 300, CV_8UC2, cv::Scalar(200, 10));
+    CImageAlgorithmFindOuterContour outline;
+    EXPECT_FALSE(outline.Excute(page));
+    EXPECT_TRUE(outline.GetOuterPoints().empty());
+    CImageAlgorithmFindAutoCutLine cut;
+    EXPECT_FALSE(cut.Excute(page));
+}

@@ -41,12 +41,13 @@ std::vector<BorderPage> ComparisonPages() {
     };
 }
 
-cv::Mat DrawBorderPage(const BorderPage& spec, int dpi, std::vector<cv::Rect>* bands) {
+cv::Mat DrawBorderPage(const BorderPage& layout, int dpi, std::vector<cv::Rect>* bands) {
     cv::Mat page = benchpages::DrawPage(dpi, benchpages::kReferenceSkewDegrees);
-    const std::vector<cv::Rect> painted = testpages::AddBlackBorder(
-        page, AtDpi(spec.left, dpi), AtDpi(spec.top, dpi), AtDpi(spec.right, dpi), AtDpi(spec.bottom, dpi));
+    const std::vector<cv::Rect> painted =
+        testpages::AddBlackBorder(page, AtDpi(layout.left, dpi), AtDpi(layout.top, dpi),
+                                  AtDpi(layout.right, dpi), AtDpi(layout.bottom, dpi));
     if (bands != nullptr) *bands = painted;
-    if (spec.marks) AddMarks(page, dpi);
+    if (layout.marks) AddMarks(page, dpi);
     return page;
 }
 

@@ -24,8 +24,8 @@ struct BorderPage {
 // The set compared with unpaper: clean, one side, two sides, three sides, and the marked page.
 std::vector<BorderPage> ComparisonPages();
 
-// The reference page at dpi with the bands and marks of spec; bands are returned as rectangles.
-cv::Mat DrawBorderPage(const BorderPage& spec, int dpi, std::vector<cv::Rect>* bands = nullptr);
+// The reference page at dpi with the bands and marks of layout; bands are returned as rectangles.
+cv::Mat DrawBorderPage(const BorderPage& layout, int dpi, std::vector<cv::Rect>* bands = nullptr);
 
 // The reference page at dpi with bands on three sides (left, top, right).
 cv::Mat ThreeSidedPage(int dpi);

@@ -34,9 +34,9 @@ struct Truth {
     cv::Mat text;   // 255 on dark pixels outside the bands
 };
 
-Truth TruthOf(const benchborder::BorderPage& spec) {
+Truth TruthOf(const benchborder::BorderPage& layout) {
     std::vector<cv::Rect> rects;
-    const cv::Mat page = benchborder::DrawBorderPage(spec, kDpi, &rects);
+    const cv::Mat page = benchborder::DrawBorderPage(layout, kDpi, &rects);
     Truth truth;
     truth.bands = cv::Mat::zeros(page.size(), CV_8UC1);
     for (const cv::Rect& r : rects) truth.bands(r).setTo(255);
@@ -56,9 +56,9 @@ cv::Mat Cover(const std::vector<cv::Rect>& rects, cv::Size size) {
 }
 
 int Write(const std::string& dir) {
-    for (const benchborder::BorderPage& spec : benchborder::ComparisonPages()) {
-        const std::string file = dir + "/" + spec.name + ".png";
-        if (!cv::imwrite(file, benchborder::DrawBorderPage(spec, kDpi))) {
+    for (const benchborder::BorderPage& layout : benchborder::ComparisonPages()) {
+        const std::string file = dir + "/" + layout.name + ".png";
+        if (!cv::imwrite(file, benchborder::DrawBorderPage(layout, kDpi))) {
             std::fprintf(stderr, "border_timing: cannot write %s\n", file.c_str());
             return 1;
         }
@@ -71,10 +71,10 @@ int Time(const std::string& dir, int warmup, int runs) {
     std::printf("# border_timing: %s\n", UseSingleThreadOpenCv().c_str());
     std::printf("# warm-up runs %d, timed runs %d\n", warmup, runs);
     const MedianTimer timer(warmup, runs);
-    for (const benchborder::BorderPage& spec : benchborder::ComparisonPages()) {
-        cv::Mat page = cv::imread(dir + "/" + spec.name + ".png", cv::IMREAD_GRAYSCALE);
+    for (const benchborder::BorderPage& layout : benchborder::ComparisonPages()) {
+        cv::Mat page = cv::imread(dir + "/" + layout.name + ".png", cv::IMREAD_GRAYSCALE);
         if (page.empty()) {
-            std::fprintf(stderr, "border_timing: cannot read %s/%s.png\n", dir.c_str(), spec.name.c_str());
+            std::fprintf(stderr, "border_timing: cannot read %s/%s.png\n", dir.c_str(), layout.name.c_str());
             return 1;
         }
         std::vector<cv::Rect> regions;
@@ -89,9 +89,9 @@ int Time(const std::string& dir, int warmup, int runs) {
             mark.Excute(page);
             marks = mark.GetMarkRegions();
         });
-        const Truth truth = TruthOf(spec);
+        const Truth truth = TruthOf(layout);
         const cv::Mat cover = Cover(regions, page.size());
-        std::printf("%s\t%zu\t%.4f\t%d\t%.2f\t%zu\t%.2f\n", spec.name.c_str(), regions.size(),
+        std::printf("%s\t%zu\t%.4f\t%d\t%.2f\t%zu\t%.2f\n", layout.name.c_str(), regions.size(),
                     Share(cover, truth.bands), cv::countNonZero(cover & truth.text), borderMs, marks.size(),
                     marksMs);
         std::fflush(stdout);
@@ -100,20 +100,20 @@ int Time(const std::string& dir, int warmup, int runs) {
 }
 
 int Score(const std::string& cleanedDir) {
-    for (const benchborder::BorderPage& spec : benchborder::ComparisonPages()) {
-        const std::string file = cleanedDir + "/" + spec.name + ".pgm";
+    for (const benchborder::BorderPage& layout : benchborder::ComparisonPages()) {
+        const std::string file = cleanedDir + "/" + layout.name + ".pgm";
         const cv::Mat cleaned = cv::imread(file, cv::IMREAD_GRAYSCALE);
         if (cleaned.empty()) {
             std::fprintf(stderr, "border_timing: cannot read %s\n", file.c_str());
             return 1;
         }
-        const Truth truth = TruthOf(spec);
+        const Truth truth = TruthOf(layout);
         if (cleaned.size() != truth.bands.size()) {
             std::fprintf(stderr, "border_timing: %s has another size\n", file.c_str());
             return 1;
         }
         const cv::Mat whitened = cleaned >= kPaperLevel;
-        std::printf("%s\t%.4f\t%d\n", spec.name.c_str(), Share(whitened, truth.bands),
+        std::printf("%s\t%.4f\t%d\n", layout.name.c_str(), Share(whitened, truth.bands),
                     cv::countNonZero(whitened & truth.text));
     }
     return 0;

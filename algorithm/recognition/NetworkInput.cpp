@@ -32,9 +32,9 @@ cv::Mat AsBgr(const cv::Mat& image) {
     return bgr;
 }
 
-cv::Mat MakeBlob(const cv::Mat& image, const BlobSpec& spec) {
-    return cv::dnn::blobFromImage(AsBgr(image), spec.scale, spec.size, spec.mean, spec.swapRedBlue,
-                                  spec.centreCrop, CV_32F);
+cv::Mat MakeBlob(const cv::Mat& image, const BlobSpec& input) {
+    return cv::dnn::blobFromImage(AsBgr(image), input.scale, input.size, input.mean, input.swapRedBlue,
+                                  input.centreCrop, CV_32F);
 }
 
 ClassScore BestClass(const cv::Mat& scores) {

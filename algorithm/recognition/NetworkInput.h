@@ -27,7 +27,7 @@ struct BlobSpec {
 cv::Mat AsBgr(const cv::Mat& image);
 
 // Blob of an image for a network (the image is expanded to BGR first).
-cv::Mat MakeBlob(const cv::Mat& image, const BlobSpec& spec);
+cv::Mat MakeBlob(const cv::Mat& image, const BlobSpec& input);
 
 // Best class of a classifier answer: the output read as one row of scores.
 struct ClassScore {

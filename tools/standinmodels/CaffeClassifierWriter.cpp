@@ -65,13 +65,13 @@ std::string ActivationText(const std::string& name, const std::string& type, con
 }  // namespace
 
 bool WriteCaffeClassifier(const std::string& prototxtPath, const std::string& weightsPath,
-                          const ClassifierSpec& spec) {
+                          const ClassifierSpec& model) {
     // Windows: one per class on the blue code, one per score level on the green code.
     std::vector<LevelWindow> windows;
-    for (int cls = 0; cls < spec.classes; ++cls) windows.push_back({kBlue, ClassBlue(cls)});
+    for (int cls = 0; cls < model.classes; ++cls) windows.push_back({kBlue, ClassBlue(cls)});
     for (int level = 0; level < kScoreLevels; ++level) windows.push_back({kGreen, ScoreGreen(level)});
-    const std::vector<double> offsets{spec.mean[0] * spec.scale, spec.mean[1] * spec.scale};
-    const CodeDecoder decoder = BuildCodeDecoder(kCodeChannels, windows, -spec.scale, offsets);
+    const std::vector<double> offsets{model.mean[0] * model.scale, model.mean[1] * model.scale};
+    const CodeDecoder decoder = BuildCodeDecoder(kCodeChannels, windows, -model.scale, offsets);
     const int count = static_cast<int>(windows.size());
 
     // pick: 3 -> 2 channels, output c = -(input channel c).
@@ -80,22 +80,22 @@ bool WriteCaffeClassifier(const std::string& prototxtPath, const std::string& we
     pickWeights[kGreen * 3 + 1] = -1.0f;
 
     // pair (class k, level l) = ReLU(one-hot class k + one-hot level l - 1).
-    const int pairs = spec.classes * kScoreLevels;
+    const int pairs = model.classes * kScoreLevels;
     DenseLayer pair(count, pairs);
-    DenseLayer score(pairs, spec.classes);
-    for (int cls = 0; cls < spec.classes; ++cls) {
+    DenseLayer score(pairs, model.classes);
+    for (int cls = 0; cls < model.classes; ++cls) {
         for (int level = 0; level < kScoreLevels; ++level) {
             const int p = cls * kScoreLevels + level;
             pair.At(p, cls) = 1.0f;
-            pair.At(p, spec.classes + level) = 1.0f;
+            pair.At(p, model.classes + level) = 1.0f;
             pair.bias[static_cast<size_t>(p)] = -1.0f;
             score.At(cls, p) = kScores[static_cast<size_t>(level)];
         }
     }
 
     std::ostringstream text;
-    text << "name: \"StandInClassifier\"\ninput: \"data\"\ninput_shape { dim: 1 dim: 3 dim: " << spec.height
-         << " dim: " << spec.width << " }\n";
+    text << "name: \"StandInClassifier\"\ninput: \"data\"\ninput_shape { dim: 1 dim: 3 dim: " << model.height
+         << " dim: " << model.width << " }\n";
     text << "layer {\n  name: \"pick\"\n  type: \"Convolution\"\n  bottom: \"data\"\n  top: \"pick\"\n"
             "  convolution_param { num_output: 2 kernel_size: 1 }\n}\n";
     text << "layer {\n  name: \"darkest\"\n  type: \"Pooling\"\n  bottom: \"pick\"\n  top: \"darkest\"\n"
@@ -104,7 +104,7 @@ bool WriteCaffeClassifier(const std::string& prototxtPath, const std::string& we
          << ActivationText("distance_relu", "ReLU", "distance") << DenseText("window", "distance", count)
          << ActivationText("window_clip", "ReLU6", "window") << DenseText("unit", "window", count)
          << DenseText("pair", "unit", pairs) << ActivationText("pair_relu", "ReLU", "pair")
-         << DenseText("score", "pair", spec.classes);
+         << DenseText("score", "pair", model.classes);
 
     ProtoWriter net;
     net.Bytes(kNetName, "StandInClassifier");

@@ -24,6 +24,6 @@ struct ClassifierSpec {
 
 // Returns false when a file cannot be written.
 bool WriteCaffeClassifier(const std::string& prototxtPath, const std::string& weightsPath,
-                          const ClassifierSpec& spec);
+                          const ClassifierSpec& model);
 
 }  // namespace standin

@@ -207,8 +207,8 @@ std::string AddDense(std::vector<Node>& nodes, const std::string& name, const st
 
 }  // namespace
 
-bool WriteTfDetector(const std::string& graphPath, const std::string& textPath, const DetectorSpec& spec) {
-    const int scenarios = static_cast<int>(spec.scenarios.size());
+bool WriteTfDetector(const std::string& graphPath, const std::string& textPath, const DetectorSpec& model) {
+    const int scenarios = static_cast<int>(model.scenarios.size());
     std::vector<LevelWindow> windows;
     for (int s = 0; s < scenarios; ++s) windows.push_back({0, ScenarioGreen(s)});
     const CodeDecoder decoder = BuildCodeDecoder(1, windows, -1.0, {0.0});
@@ -217,7 +217,7 @@ bool WriteTfDetector(const std::string& graphPath, const std::string& textPath, 
     nodes.push_back({"image",
                      "Placeholder",
                      {},
-                     {TypeAttr("dtype", kFloatType), ShapeAttr("shape", {1, spec.height, spec.width, 3})},
+                     {TypeAttr("dtype", kFloatType), ShapeAttr("shape", {1, model.height, model.width, 3})},
                      0,
                      {},
                      {}});
@@ -229,8 +229,8 @@ bool WriteTfDetector(const std::string& graphPath, const std::string& textPath, 
                      "MaxPool",
                      {"pick"},
                      {TypeAttr("T", kFloatType), StringAttr("data_format", "NHWC"),
-                      StringAttr("padding", "VALID"), IntsAttr("ksize", {1, spec.height, spec.width, 1}),
-                      IntsAttr("strides", {1, spec.height, spec.width, 1})},
+                      StringAttr("padding", "VALID"), IntsAttr("ksize", {1, model.height, model.width, 1}),
+                      IntsAttr("strides", {1, model.height, model.width, 1})},
                      0,
                      {},
                      {}});
@@ -242,7 +242,7 @@ bool WriteTfDetector(const std::string& graphPath, const std::string& textPath, 
     std::vector<float> rows(static_cast<size_t>(kRowsPerAnswer * kRowWidth * scenarios), 0.0f);
     for (int s = 0; s < scenarios; ++s) {
         for (int i = 0; i < kRowsPerAnswer; ++i) {
-            const Row& row = spec.scenarios[static_cast<size_t>(s)][static_cast<size_t>(i)];
+            const Row& row = model.scenarios[static_cast<size_t>(s)][static_cast<size_t>(i)];
             const float values[kRowWidth] = {0.0f,    row.classId, row.score, row.left,
                                              row.top, row.right,   row.bottom};
             for (int j = 0; j < kRowWidth; ++j) {

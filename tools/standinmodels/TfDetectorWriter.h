@@ -23,6 +23,6 @@ struct DetectorSpec {
 };
 
 // Returns false when a file cannot be written.
-bool WriteTfDetector(const std::string& graphPath, const std::string& textPath, const DetectorSpec& spec);
+bool WriteTfDetector(const std::string& graphPath, const std::string& textPath, const DetectorSpec& model);
 
 }  // namespace standin

@@ -29,18 +29,18 @@ bool MakeFolder(const fs::path& folder) {
 }
 
 bool Classifier(const fs::path& root, const std::string& folder, const std::string& weights,
-                const standin::ClassifierSpec& spec) {
+                const standin::ClassifierSpec& model) {
     const fs::path dir = root / folder;
     if (!MakeFolder(dir)) return false;
     return standin::WriteCaffeClassifier((dir / "mobilenet_v2_deploy.prototxt").string(),
-                                         (dir / weights).string(), spec);
+                                         (dir / weights).string(), model);
 }
 
 bool Detector(const fs::path& root, const std::string& folder, const std::string& graph,
-              const std::string& text, const standin::DetectorSpec& spec) {
+              const std::string& text, const standin::DetectorSpec& model) {
     const fs::path dir = root / folder;
     if (!MakeFolder(dir)) return false;
-    return standin::WriteTfDetector((dir / graph).string(), (dir / text).string(), spec);
+    return standin::WriteTfDetector((dir / graph).string(), (dir / text).string(), model);
 }
 
 template <typename Array>

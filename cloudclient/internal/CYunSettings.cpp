@@ -31,6 +31,7 @@ constexpr KeyInfo kKeys[] = {
     {"low_speed_time", "VORNELYUN_LOW_SPEED_TIME"},
     {"total_timeout", "VORNELYUN_TOTAL_TIMEOUT"},
     {"max_answer_size", "VORNELYUN_MAX_ANSWER_SIZE"},
+    {"login_timeout", "VORNELYUN_LOGIN_TIMEOUT"},
 };
 
 std::string Trim(const std::string& text) {
@@ -110,6 +111,8 @@ CYunSettings CYunSettings::Parse(const std::string& fileText, const EnvironmentL
     s.lowSpeedTimeSeconds = PositiveSeconds(text("low_speed_time"), kDefaultLowSpeedTimeSeconds);
     // libcurl keeps the total limit in milliseconds like the connect timeout.
     s.totalTimeoutSeconds = std::min(PositiveSeconds(text("total_timeout"), kDefaultTotalTimeoutSeconds),
+                                     kMaxConnectTimeoutSeconds);
+    s.loginTimeoutSeconds = std::min(PositiveSeconds(text("login_timeout"), kDefaultLoginTimeoutSeconds),
                                      kMaxConnectTimeoutSeconds);
     s.maxAnswerBytes = PositiveBytes(text("max_answer_size"), kDefaultMaxAnswerBytes);
     return s;

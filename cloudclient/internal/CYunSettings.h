@@ -16,9 +16,10 @@ namespace vornelyun {
 //  2. Every key can be overridden by its environment variable (kKeys below); the variable wins.
 //  3. Nothing secret is built in: without account_rsa_modulus/account_rsa_exponent there is no
 //     key and a login is refused before any exchange.
-//  4. connect_timeout, low_speed_time and total_timeout must be whole seconds above 0; any other
-//     value keeps the default, so no setting can leave an exchange waiting forever. A connect or
-//     total timeout above kMaxConnectTimeoutSeconds is reduced to it.
+//  4. connect_timeout, low_speed_time, total_timeout and login_timeout must be whole seconds above 0; any
+//  other
+//     value keeps the default, so no setting can leave an exchange waiting forever. A connect,
+//     total or login timeout above kMaxConnectTimeoutSeconds is reduced to it.
 //  5. max_answer_size (bytes, above 0) bounds the answer of every exchange whose body is kept in
 //     memory (everything but downloads); a larger answer ends the exchange as a transport failure.
 class CYunSettings {
@@ -33,6 +34,8 @@ public:
     static constexpr long kDefaultLowSpeedTimeSeconds = 60;
     // Total limit of every exchange except the transfers, which keep their caller's limit.
     static constexpr long kDefaultTotalTimeoutSeconds = 120;
+    // Total limit of the login exchange: short, since a login is a person waiting at a dialog.
+    static constexpr long kDefaultLoginTimeoutSeconds = 5;
     // Largest answer body held in memory, bytes.
     static constexpr std::uint64_t kDefaultMaxAnswerBytes = 64ull * 1024 * 1024;
     // An exchange slower than this for low_speed_time seconds is aborted (bytes per second).
@@ -46,6 +49,7 @@ public:
     long connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
     long lowSpeedTimeSeconds = kDefaultLowSpeedTimeSeconds;
     long totalTimeoutSeconds = kDefaultTotalTimeoutSeconds;
+    long loginTimeoutSeconds = kDefaultLoginTimeoutSeconds;
     std::uint64_t maxAnswerBytes = kDefaultMaxAnswerBytes;
 
     // The settings of the process, read on first use and kept.

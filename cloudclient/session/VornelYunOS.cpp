@@ -9,13 +9,6 @@
 
 using namespace vornelyun;
 
-namespace {
-
-// Total time limit of the login exchange.
-constexpr long kLoginTimeoutSeconds = 5;
-
-}  // namespace
-
 VornelYunOS::VornelYunOS() : VornelYunOS(CYunSettings::Current().storageServer) {}
 
 VornelYunOS::VornelYunOS(const std::wstring& server) : server(server), httpCode(0) { Initialize(); }
@@ -42,7 +35,7 @@ int VornelYunOS::Login(const std::wstring& userName, const std::wstring& passwor
     request.AddHeader(kHeaderUserName, userName);
     request.AddHeader(kHeaderPassword, platform::AnsiToWide(encryptedPassword));
     request.UseGet();
-    request.SetTotalTimeout(kLoginTimeoutSeconds);
+    request.SetTotalTimeout(settings.loginTimeoutSeconds);
     const CYunExchange exchange = request.Perform();
     if (exchange.TransportFailed()) return kResultTransportFailure;
     if (exchange.status != kHttpOk) return static_cast<int>(exchange.status);

@@ -9,6 +9,7 @@
 #include "Authenticator.h"
 #include "BlobFolder.h"
 #include "DataFolder.h"
+#include "FolderLock.h"
 #include "HttpLimits.h"
 #include "HttpRouter.h"
 #include "HttpServer.h"
@@ -54,10 +55,12 @@ public:
     const HttpRouter& Router() const { return router_; }
 
 private:
-    /// Removes what interrupted uploads and crashes left in the content folder.
-    void SweepLeftovers();
+    /// Removes what interrupted uploads and crashes left in the content folder, and says so in
+    /// the log.
+    void SweepLeftovers(std::ostream& logOut);
 
     DataFolder& folder_;
+    FolderLock lock_;
     UserStore users_;
     TokenStore tokens_;
     Authenticator authenticator_;

@@ -55,7 +55,7 @@ int RunAddUser(const CommandLine& line) {
     yundrive::UserRecord user;
     user.username = line.userName;
     user.realname = line.realName;
-    user.passwordHash = yundrive::PasswordHasher().Hash(password);
+    user.passwordHash = yundrive::PasswordHasher(static_cast<int>(line.hashIterations)).Hash(password);
     user.totalCap = line.capacity;
     const int64_t id = users.Add(user, yundrive::UnixTime::Now());
     std::cout << "added user " << line.userName << " (account " << id << ", capacity " << line.capacity
@@ -82,6 +82,14 @@ int RunServe(const CommandLine& line) {
     settings.storage.publicUrl = line.publicUrl;
     settings.limits.trustForwardedFor = line.behindProxy;
     settings.storage.urlLifetime = line.urlLifetime;
+    settings.storage.maxItems = line.maxItems;
+    settings.storage.maxTreeItems = line.maxTreeItems;
+    settings.limits.maxConnections = static_cast<size_t>(line.maxConnections);
+    settings.limits.peerSharePercent = static_cast<int>(line.peerSharePercent);
+    if (line.publicUrl.empty() && (line.listenHost == "0.0.0.0" || line.listenHost == "::")) {
+        std::cerr << "yundrive: warning: download addresses name " << line.listenHost
+                  << ", which no client can reach; set --public-url\n";
+    }
     yundrive::DriveServer server(folder, settings, std::cerr);
     const int port = server.Bind(line.listenHost, line.listenPort);
     // Declared after the server: its watcher has ended before the server goes.

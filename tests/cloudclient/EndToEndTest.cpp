@@ -15,6 +15,9 @@
 
 namespace {
 
+// The cheapest password hash the drive makes: the suite tests logins, not the hash's cost.
+constexpr const char* kCheapHash = "--hash-iterations=1000";
+
 namespace fs = std::filesystem;
 using testsupport::YundriveProcess;
 
@@ -77,9 +80,12 @@ protected:
         ASSERT_TRUE(IsLowercaseHex(exponent)) << init.out;
         ::setenv("VORNELYUN_SETTINGS", (folder / "absent.conf").c_str(), 1);
         ::setenv("VORNELYUN_ACCOUNT_RSA_MODULUS", modulus.c_str(), 1);
+        // A sanitizer build on a loaded machine may take seconds for one login; the shipped 5 s
+        // limit is for a person at a dialog, not for this suite.
+        ::setenv("VORNELYUN_LOGIN_TIMEOUT", "300", 1);
         ::setenv("VORNELYUN_ACCOUNT_RSA_EXPONENT", exponent.c_str(), 1);
 
-        const auto add = YundriveProcess::Run({"adduser", drive.string(), kUser, "--realname",
+        const auto add = YundriveProcess::Run({"adduser", drive.string(), kUser, kCheapHash, "--realname",
                                                "Alice Example", "--capacity", std::to_string(kCapacity)},
                                               std::string(kPassword) + "\n");
         ASSERT_EQ(add.exitCode, 0) << add.out << add.err;
@@ -135,7 +141,7 @@ TEST_F(EndToEndTest, PasswordOfTwoBlocksIsDecryptedByTheDrive) {
     const std::string password = std::string(112, 'p') + "\xe5\xaf\x86\xe7\xa0\x81";
     const std::wstring passwordWide = std::wstring(112, L'p') + L"\u5bc6\u7801";
     ASSERT_EQ(password.size(), 118u);
-    const auto add = YundriveProcess::Run({"adduser", drive.string(), "bob"}, password + "\n");
+    const auto add = YundriveProcess::Run({"adduser", drive.string(), "bob", kCheapHash}, password + "\n");
     ASSERT_EQ(add.exitCode, 0) << add.out << add.err;
 
     VornelYunOS os(server->BaseUrl());

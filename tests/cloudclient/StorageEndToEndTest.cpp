@@ -19,6 +19,9 @@
 
 namespace {
 
+// The cheapest password hash the drive makes: the suite tests logins, not the hash's cost.
+constexpr const char* kCheapHash = "--hash-iterations=1000";
+
 namespace fs = std::filesystem;
 using testsupport::YundriveProcess;
 
@@ -115,11 +118,14 @@ protected:
         ASSERT_EQ(init.exitCode, 0) << init.out << init.err;
         ::setenv("VORNELYUN_SETTINGS", (folder / "absent.conf").c_str(), 1);
         ::setenv("VORNELYUN_ACCOUNT_RSA_MODULUS", SettingValue(init.out, "account_rsa_modulus").c_str(), 1);
+        // A sanitizer build on a loaded machine may take seconds for one login; the shipped 5 s
+        // limit is for a person at a dialog, not for this suite.
+        ::setenv("VORNELYUN_LOGIN_TIMEOUT", "300", 1);
         ::setenv("VORNELYUN_ACCOUNT_RSA_EXPONENT", SettingValue(init.out, "account_rsa_exponent").c_str(), 1);
         for (const User& user : {kAlice, kBob, kCarol}) {
-            const auto add = YundriveProcess::Run(
-                {"adduser", drive.string(), user.name, "--capacity", std::to_string(user.capacity)},
-                std::string(user.password) + "\n");
+            const auto add = YundriveProcess::Run({"adduser", drive.string(), user.name, kCheapHash,
+                                                   "--capacity", std::to_string(user.capacity)},
+                                                  std::string(user.password) + "\n");
             ASSERT_EQ(add.exitCode, 0) << add.out << add.err;
         }
         server = std::make_unique<YundriveProcess>(drive.string(), (folder / "yundrive.log").string());

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "ConnectionShare.h"
 #include "HttpServer.h"
 #include "RawConnection.h"
 
@@ -242,6 +243,68 @@ TEST_F(HttpServerTest, WithoutTheProxySettingForwardedAddressesAreIgnored) {
     RawConnection connection(port_);
     connection.Send(Get("X-Forwarded-For: 203.0.113.9\r\n"));
     EXPECT_NE(connection.ReadAnswer().find("peer=127.0.0.1"), std::string::npos);
+}
+
+// One address holding every connection the server would take locked everyone else out: 10,000
+// idle connections from one peer left 2 of 80 other requests served.
+TEST_F(HttpServerTest, OnePeerHoldsAtMostItsShareAndOthersAreStillServed) {
+    HttpLimits limits;
+    limits.maxConnections = 40;
+    limits.peerSharePercent = 25;  // 10 connections per peer
+    limits.headerTime = 60s;       // the idle ones stay for the whole test
+    Start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 10; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1"));
+        ASSERT_TRUE(idle.back()->Connected());
+    }
+    RawConnection oneTooMany(port_, "127.0.0.1");
+    ASSERT_TRUE(oneTooMany.Connected());
+    EXPECT_TRUE(oneTooMany.ClosedWithin(30s));
+
+    RawConnection other(port_, "127.0.0.2");
+    ASSERT_TRUE(other.Connected());
+    ASSERT_TRUE(other.Send(Get("probe: other\r\n")));
+    const std::string answer = other.ReadAnswer(30s);
+    EXPECT_EQ(RawConnection::StatusOf(answer), 200) << answer;
+    EXPECT_NE(answer.find("peer=127.0.0.2"), std::string::npos);
+
+    // Connections given back count for the peer again.
+    idle.clear();
+    int status = 0;
+    for (int attempt = 0; attempt < 200 && status != 200; ++attempt) {
+        RawConnection again(port_, "127.0.0.1");
+        again.Send(Get("probe: again\r\n"));
+        status = RawConnection::StatusOf(again.ReadAnswer(30s));
+        if (status != 200) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(status, 200);
+}
+
+TEST(ConnectionShareTest, PeersAreAddressesOrIpv6NetworksAndHoldTheirShare) {
+    namespace ip = boost::asio::ip;
+    const struct {
+        const char* address;
+        const char* peer;
+    } cases[] = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ConnectionShare::PeerOf(ip::make_address(c.address)), c.peer);
+
+    ConnectionShare share(2);
+    EXPECT_TRUE(share.Take("a"));
+    EXPECT_TRUE(share.Take("a"));
+    EXPECT_FALSE(share.Take("a"));
+    EXPECT_TRUE(share.Take("b"));
+    share.Give("a");
+    EXPECT_EQ(share.Held("a"), 1u);
+    EXPECT_TRUE(share.Take("a"));
+    EXPECT_EQ(share.Held("c"), 0u);
 }
 
 /// Connects without blocking; the descriptor, or -1.

@@ -9,8 +9,10 @@ namespace yundrive::test {
 /// (slow, oversized or malformed heads). Every wait is bounded.
 class RawConnection {
 public:
-    /// Connects to 127.0.0.1:`port`; Connected() tells whether it worked.
-    explicit RawConnection(int port);
+    /// Connects to 127.0.0.1:`port`, from the loopback address `source` when one is given (any
+    /// of 127.0.0.0/8, so that a test can play several peers); Connected() tells whether it
+    /// worked.
+    explicit RawConnection(int port, const char* source = nullptr);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -456,6 +457,34 @@ TEST_F(YundriveServeTest, TokenIsRefusedOnceItsLifetimeIsOver) {
     ASSERT_TRUE(elsewhere);
     EXPECT_EQ(elsewhere->status, 401);
     EXPECT_EQ(shortLived.Stop(), 0);
+}
+
+// A kill during uploads left partial files and contents without an item, removed only by a
+// start six hours later or more. Alone on its drive, a starting server removes them all, and
+// says so; while another server uses the drive it leaves young ones alone (they may be that
+// server's uploads in progress).
+TEST(YundriveStartTest, LeftoversOfAStoppedServerAreRemovedAtEveryStart) {
+    TempFolder folder;
+    const std::string data = folder / "data";
+    ASSERT_EQ(YundriveProcess::Run({"init", data}).exitCode, 0);
+    const std::string partial = data + "/files/incoming/0123456789abcdef.part";
+    const std::string unstored = data + "/files/ab/ab0123456789abcdef0123456789abcd";
+    {
+        YundriveProcess other(data, folder / "other.log");
+        std::filesystem::create_directories(data + "/files/ab");
+        test::WriteFileBytes(partial, "half an upload");
+        test::WriteFileBytes(unstored, "content nobody recorded");
+        YundriveProcess second(data, folder / "second.log");
+        EXPECT_TRUE(std::filesystem::exists(partial));
+        EXPECT_TRUE(std::filesystem::exists(unstored));
+        EXPECT_TRUE(Contains(test::ReadFileBytes(folder / "second.log"), "another server uses the drive"));
+    }
+    YundriveProcess third(data, folder / "third.log");
+    EXPECT_FALSE(std::filesystem::exists(partial));
+    EXPECT_FALSE(std::filesystem::exists(unstored));
+    EXPECT_TRUE(Contains(test::ReadFileBytes(folder / "third.log"),
+                         "removed leftovers at start: 1 partial uploads, 1 stored files without an item"));
+    EXPECT_EQ(third.Stop(), 0);
 }
 
 TEST(YundriveStopTest, SigintAndSigtermStopTheServerCleanly) {

@@ -510,5 +510,58 @@ TEST_F(YundriveStorageTest, DownloadAddressesCannotBeForgedOrBent) {
     EXPECT_EQ(Download(url.substr(0, slash + 1) + Escape(url.substr(slash + 1))).second, "payload");
 }
 
+// Whoever reads the request log could fetch every file whose address it held until the address
+// expired: the log keeps an address's id and expiry, never its signature, however the address
+// is escaped or whatever method reaches it.
+TEST_F(YundriveStorageTest, TheLogNeverHoldsAWholeDownloadAddress) {
+    const std::string top = TestFolder();
+    const std::string url = Upload(top, "secret.bin", "secret").json["url"].asString();
+    const std::string prefix = "http://127.0.0.1:" + std::to_string(server_->Port());
+    ASSERT_EQ(url.compare(0, prefix.size(), prefix), 0) << url;
+    const std::string path = url.substr(prefix.size());
+    const std::string signature = path.substr(path.rfind('/') + 1);
+    ASSERT_EQ(signature.size(), 64u) << url;
+    std::string slashesEscaped = path;
+    for (size_t at = slashesEscaped.find('/', std::string("/openapi/storage/download/").size());
+         at != std::string::npos; at = slashesEscaped.find('/', at)) {
+        slashesEscaped.replace(at, 1, "%2F");
+    }
+
+    EXPECT_EQ(Download(url).second, "secret");
+    EXPECT_EQ(Download(prefix + slashesEscaped).second, "secret");
+    httplib::Client client("127.0.0.1", server_->Port());
+    const auto wrongMethod = client.Delete(path);
+    ASSERT_TRUE(wrongMethod);
+    EXPECT_EQ(wrongMethod->status, 405);
+
+    const std::string log = test::ReadFileBytes(*folder_ / "serve.log");
+    const std::string id = path.substr(std::string("/openapi/storage/download/").size(), 32);
+    EXPECT_NE(log.find("/openapi/storage/download/" + id + "/"), std::string::npos) << log;
+    EXPECT_EQ(log.find(signature.substr(0, 16)), std::string::npos) << log;
+    EXPECT_EQ(log.find(signature.substr(48)), std::string::npos) << log;
+}
+
+// Download addresses named whatever host the request's Host header said, so a request could
+// point the addresses in its answer at any server.
+TEST_F(YundriveStorageTest, DownloadAddressesNameTheServerWhateverTheRequestSays) {
+    const std::string top = TestFolder();
+    httplib::Client client("127.0.0.1", server_->Port());
+    const auto answer = client.Put(std::string(kService) + "/create/" + top,
+                                   {{"Host", "evil.example"},
+                                    {"Authorization", "Bearer " + alice_},
+                                    {"x-openapi-type", "file"},
+                                    {"x-openapi-name", "h.bin"}},
+                                   "host", "application/octet-stream");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+    Json::Value file;
+    std::istringstream in(answer->body);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &file, nullptr));
+    EXPECT_EQ(file["url"].asString().rfind("http://127.0.0.1:" + std::to_string(server_->Port()) + "/", 0),
+              0u)
+        << answer->body;
+    EXPECT_EQ(answer->body.find("evil.example"), std::string::npos) << answer->body;
+}
+
 }  // namespace
 }  // namespace yundrive

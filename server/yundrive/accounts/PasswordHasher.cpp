@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -46,6 +47,8 @@ long ParseIterations(const std::string& text, long limit) {
 
 }  // namespace
 
+PasswordHasher::PasswordHasher(int iterations) : iterations_(std::max(iterations, kMinIterations)) {}
+
 std::string PasswordHasher::Derive(const std::string& password, const std::string& salt, int iterations) {
     std::string key(kKeyBytes, '\0');
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
@@ -59,8 +62,8 @@ std::string PasswordHasher::Derive(const std::string& password, const std::strin
 
 std::string PasswordHasher::Hash(const std::string& password) const {
     const std::string salt = SecureRandom::Bytes(kSaltBytes);
-    const std::string key = Derive(password, salt, kIterations);
-    return std::string(kScheme) + kSeparator + std::to_string(kIterations) + kSeparator + Codec::ToHex(salt) +
+    const std::string key = Derive(password, salt, iterations_);
+    return std::string(kScheme) + kSeparator + std::to_string(iterations_) + kSeparator + Codec::ToHex(salt) +
            kSeparator + Codec::ToHex(key);
 }
 

@@ -8,11 +8,17 @@ namespace yundrive {
 ///
 /// The encoded form, stored in the users table, is
 /// "pbkdf2-sha256$<iterations>$<salt, hex>$<derived key, hex>" so that the work factor can be
-/// raised later without invalidating stored hashes. Thread-safe (no state).
+/// raised later without invalidating stored hashes. Thread-safe (no state but the iteration count).
 class PasswordHasher {
 public:
-    /// PBKDF2 iterations of new hashes.
+    /// New hashes take `iterations` (kMinIterations or more; fewer are raised to it).
+    explicit PasswordHasher(int iterations = kIterations);
+
+    /// PBKDF2 iterations of new hashes unless the account's maker says otherwise.
     static constexpr int kIterations = 150000;
+    /// Fewest iterations a new hash may be made with: a drive for tests or a slow machine may
+    /// choose a cheaper hash, never a trivial one.
+    static constexpr int kMinIterations = 1000;
     /// Random salt per hash, bytes.
     static constexpr int kSaltBytes = 16;
     /// Derived key length, bytes (the SHA-256 output size).
@@ -27,6 +33,8 @@ public:
     bool Verify(const std::string& password, const std::string& encoded) const;
 
 private:
+    int iterations_;
+
     static std::string Derive(const std::string& password, const std::string& salt, int iterations);
 };
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstddef>
 
+#include <algorithm>
+
 namespace yundrive {
 
 /// The bounds the HTTP layer holds every connection to, so that slow or oversized requests cost a
@@ -17,6 +19,11 @@ struct HttpLimits {
     std::chrono::milliseconds idleTime{std::chrono::seconds(60)};
     /// Connections served at once; further ones are closed as soon as they are accepted.
     size_t maxConnections = 10000;
+    /// Share of maxConnections, percent, that one peer (an IPv4 address or an IPv6 /64) may hold;
+    /// its further connections are closed as soon as they are accepted, so that one peer's idle
+    /// connections cannot lock the others out. Not applied with trustForwardedFor, where every
+    /// connection comes from the proxy.
+    int peerSharePercent = 10;
     /// Behind a reverse proxy every peer is the proxy: when set, the address in the request's
     /// X-Forwarded-For header (the last one, as the proxy sets it) stands for the peer, in the
     /// login throttle and the request log. Only for a server that nobody but the proxy reaches.
@@ -27,6 +34,11 @@ struct HttpLimits {
     /// Threads that run the handlers (database work, password hashing, commits); 0: one per
     /// processor, at least 4.
     int workerThreads = 0;
+
+    /// Connections one peer may hold (at least 1).
+    size_t PeerShare() const {
+        return std::max<size_t>(1, maxConnections * static_cast<size_t>(std::max(0, peerSharePercent)) / 100);
+    }
 };
 
 }  // namespace yundrive

@@ -57,13 +57,28 @@ struct HttpServer::State {
                 acceptPause.async_wait([this](boost::system::error_code) { Accept(); });
                 return;
             }
-            if (context->connections.load() >= context->limits.maxConnections) {
-                socket.close(ec);
-            } else {
-                std::make_shared<HttpSession>(std::move(socket), context)->Start();
-            }
+            Admit(std::move(socket));
             Accept();
         });
+    }
+
+    /// Serves `socket` unless the server or its peer holds all the connections it may.
+    void Admit(tcp::socket socket) {
+        boost::system::error_code ec;
+        if (context->connections.load() >= context->limits.maxConnections) {
+            socket.close(ec);
+            return;
+        }
+        std::string sharePeer;
+        if (!context->limits.trustForwardedFor) {
+            const auto endpoint = socket.remote_endpoint(ec);
+            if (!ec) sharePeer = ConnectionShare::PeerOf(endpoint.address());
+            if (!ec && !context->share.Take(sharePeer)) {
+                socket.close(ec);
+                return;
+            }
+        }
+        std::make_shared<HttpSession>(std::move(socket), context, std::move(sharePeer))->Start();
     }
 
     net::thread_pool workers;

@@ -80,17 +80,22 @@ struct HttpSession::Outgoing {
     std::optional<http::response_serializer<Body>> serializer;
 };
 
-HttpSession::HttpSession(net::ip::tcp::socket&& socket, std::shared_ptr<Context> context)
+HttpSession::HttpSession(net::ip::tcp::socket&& socket, std::shared_ptr<Context> context,
+                         std::string sharePeer)
     : context_(std::move(context)),
       stream_(std::move(socket)),
-      buffer_(context_->limits.headerBytes + kReadBufferSlack) {
+      buffer_(context_->limits.headerBytes + kReadBufferSlack),
+      sharePeer_(std::move(sharePeer)) {
     ++context_->connections;
     beast::error_code ec;
     const auto endpoint = stream_.socket().remote_endpoint(ec);
     if (!ec) peer_ = endpoint.address().to_string();
 }
 
-HttpSession::~HttpSession() { --context_->connections; }
+HttpSession::~HttpSession() {
+    if (!sharePeer_.empty()) context_->share.Give(sharePeer_);
+    --context_->connections;
+}
 
 void HttpSession::Start() { ReadHeader(); }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "ConnectionShare.h"
 #include "HttpLimits.h"
 #include "HttpRouter.h"
 #include "RequestLog.h"
@@ -24,15 +25,19 @@ public:
     struct Context {
         Context(const HttpRouter& router, RequestLog& log, const HttpLimits& limits,
                 boost::asio::thread_pool& workers)
-            : router(router), log(log), limits(limits), workers(workers) {}
+            : router(router), log(log), limits(limits), workers(workers), share(limits.PeerShare()) {}
         const HttpRouter& router;
         RequestLog& log;
         HttpLimits limits;
         boost::asio::thread_pool& workers;
         std::atomic<size_t> connections{0};
+        ConnectionShare share;
     };
 
-    HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<Context> context);
+    /// `sharePeer` is the peer whose ConnectionShare counts this connection (given back when the
+    /// session ends); empty when none does.
+    HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<Context> context,
+                std::string sharePeer = {});
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -64,6 +69,7 @@ private:
     boost::beast::tcp_stream stream_;
     boost::beast::flat_buffer buffer_;
     std::string peer_;
+    std::string sharePeer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> head_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::buffer_body>> body_;
     HttpRequest request_;

@@ -38,10 +38,33 @@ std::string UtcTime(int64_t timestamp) {
 
 RequestLog::RequestLog(std::ostream& out) : out_(out) {}
 
+void RequestLog::HideAfter(const std::string& prefix, size_t keptSegments) {
+    hidden_.push_back({prefix, keptSegments});
+}
+
+std::string RequestLog::Loggable(const std::string& path) const {
+    for (const Hidden& hidden : hidden_) {
+        if (path.compare(0, hidden.prefix.size(), hidden.prefix) != 0) continue;
+        size_t end = hidden.prefix.size();
+        for (size_t kept = 0; kept < hidden.keptSegments && end < path.size(); ++kept) {
+            const size_t slash = path.find('/', end);
+            if (slash == std::string::npos) break;
+            end = slash + 1;
+        }
+        const std::string shown = path.substr(hidden.prefix.size(), end - hidden.prefix.size());
+        if (shown.find('%') != std::string::npos || (end >= path.size() && end != hidden.prefix.size())) {
+            // A kept part that is escaped, or a path without the hidden part: only the prefix.
+            return hidden.prefix + kHiddenMark;
+        }
+        return path.substr(0, end) + kHiddenMark;
+    }
+    return path;
+}
+
 void RequestLog::Write(const HttpRequest& request, int status) {
     const std::string line =
         FormatLine(UnixTime::Now(), request.peer, request.method.empty() ? "-" : request.method,
-                   request.path.empty() ? "-" : request.path, status, request.user);
+                   request.path.empty() ? "-" : Loggable(request.path), status, request.user);
     std::lock_guard<std::mutex> guard(mutex_);
     out_ << line << '\n' << std::flush;
 }

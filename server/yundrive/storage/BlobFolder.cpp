@@ -80,7 +80,8 @@ void BlobFolder::Share(const std::string& fromId, const std::string& toId) const
 void BlobFolder::Remove(const std::string& id) const { ::unlink(PathOf(id).c_str()); }
 
 int BlobFolder::Sweep(const std::function<bool(const std::string& id)>& isStoredFile,
-                      int64_t minimumAgeSeconds) const {
+                      int64_t minimumAgeSeconds, int* partialUploads) const {
+    if (partialUploads) *partialUploads = 0;
     const int64_t oldest = static_cast<int64_t>(::time(nullptr)) - minimumAgeSeconds;
     int removed = 0;
     std::error_code ec;
@@ -93,7 +94,9 @@ int BlobFolder::Sweep(const std::function<bool(const std::string& id)>& isStored
         const std::string name = entry.path().filename().string();
         const bool incoming = entry.path().parent_path() == fs::path(incoming_);
         if (incoming || !isStoredFile(name)) {
-            if (fs::remove(entry.path(), ec)) ++removed;
+            if (!fs::remove(entry.path(), ec)) continue;
+            ++removed;
+            if (incoming && partialUploads) ++*partialUploads;
         }
     }
     return removed;

@@ -37,12 +37,12 @@ public:
     /// Removes the content of `id`, if it exists.
     void Remove(const std::string& id) const;
 
-    /// Removes leftovers of interrupted work older than `minimumAgeSeconds`: incoming files,
-    /// and contents for which `isStoredFile` says no item exists (a crash between placing a
-    /// content and recording its item). The age keeps the work of a second server process that
-    /// is still running safe. Returns the number of files removed.
-    int Sweep(const std::function<bool(const std::string& id)>& isStoredFile,
-              int64_t minimumAgeSeconds) const;
+    /// Removes leftovers of interrupted work older than `minimumAgeSeconds` (0: all of them):
+    /// incoming files, and contents for which `isStoredFile` says no item exists (a crash between
+    /// placing a content and recording its item). Returns the number of files removed; the
+    /// incoming ones among them are counted in `partialUploads` too when given.
+    int Sweep(const std::function<bool(const std::string& id)>& isStoredFile, int64_t minimumAgeSeconds,
+              int* partialUploads = nullptr) const;
 
 private:
     std::string root_;

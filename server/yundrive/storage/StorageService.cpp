@@ -74,13 +74,6 @@ int64_t SizeOf(const std::string& text) {
     return std::stoll(text);
 }
 
-/// True for a Host header value that can start a URL as it is (name or address, optional port).
-bool IsPlainHost(const std::string& host) {
-    return !host.empty() && host.size() <= 255 &&
-           host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") ==
-               std::string::npos;
-}
-
 HttpResponse Failure(const StorageError& error) { return JsonAnswer::Failure(error.Status(), error.what()); }
 
 }  // namespace
@@ -115,11 +108,10 @@ void StorageService::SetListenAddress(const std::string& host, int port) {
     listenBase_ = "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-std::string StorageService::BaseUrl(const HttpRequest& request) const {
-    if (!settings_.publicUrl.empty()) return settings_.publicUrl;
-    const std::string host = request.Header("Host");
-    if (request.HeaderCount("Host") == 1 && IsPlainHost(host)) return "http://" + host;
-    return listenBase_;
+std::string StorageService::BaseUrl() const {
+    // Never the request's Host header: whoever sends the request would choose where the next
+    // download of the answer's addresses goes.
+    return settings_.publicUrl.empty() ? listenBase_ : settings_.publicUrl;
 }
 
 std::optional<StorageService::Call> StorageService::Begin(HttpRequest& request, HttpResponse& refusal) {
@@ -136,7 +128,7 @@ std::optional<StorageService::Call> StorageService::Begin(HttpRequest& request, 
             JsonAnswer::Failure(HttpStatus::kBadRequest, "the request path is not percent-encoded text");
         return std::nullopt;
     }
-    const std::string base = BaseUrl(request);
+    const std::string base = BaseUrl();
     const DownloadSigner& signer = signer_;
     ItemJson::UrlOf urlOf = [base, &signer](const StorageItem& item) {
         return base + signer.PathFor(item.id, UnixTime::Now());

@@ -40,10 +40,16 @@ public:
 
     struct Settings {
         /// Start of the download addresses ("https://drive.example.org"); empty: "http://" and
-        /// the request's Host header (or the listening address when that is unusable).
+        /// the listening address. Never taken from a request.
         std::string publicUrl;
         /// Lifetime of a download address, seconds.
         int64_t urlLifetime = 3600;
+        /// Folders and files one account may hold; every route that creates items refuses (403)
+        /// before its work when they would exceed it.
+        int64_t maxItems = 1000000;
+        /// Most items in one listing or tree answer; a larger one is refused (403) before it is
+        /// built, so that no answer holds more than a bounded amount of memory.
+        int64_t maxTreeItems = 100000;
     };
 
     StorageService(DriveDatabase& database, BlobFolder& blobs, Authenticator& authenticator,
@@ -65,7 +71,7 @@ private:
     std::optional<Call> Begin(HttpRequest& request, HttpResponse& refusal);
     HttpResponse ReadItem(const Call& call);
     RouteAnswer StartUpload(const Call& call, const std::string& parentId);
-    std::string BaseUrl(const HttpRequest& request) const;
+    std::string BaseUrl() const;
 
     DriveDatabase& database_;
     BlobFolder& blobs_;

@@ -163,6 +163,11 @@ const std::vector<Option>& Options() {
          "most items in one listing or tree answer (default 100000)",
          {Action::Serve},
          Count(&CommandLine::maxTreeItems, 1, 10000000)},
+        {"--max-copy-items",
+         "N",
+         "most items one copy makes; larger trees are copied in parts (default 20000)",
+         {Action::Serve},
+         Count(&CommandLine::maxCopyItems, 1, 10000000)},
     };
     return options;
 }
@@ -223,6 +228,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
     const StorageService::Settings storage;
     line.maxItems = storage.maxItems;
     line.maxTreeItems = storage.maxTreeItems;
+    line.maxCopyItems = storage.maxCopyItems;
     std::vector<std::string> operands;
     bool optionsEnded = false;
     for (size_t i = 1; i < arguments.size(); ++i) {

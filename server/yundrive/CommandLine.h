@@ -56,6 +56,7 @@ public:
     int64_t peerSharePercent = 0;           ///< serve, --peer-share, percent of maxConnections
     int64_t maxItems = 0;                   ///< serve, --max-items, per account
     int64_t maxTreeItems = 0;               ///< serve, --max-tree-items, per answer
+    int64_t maxCopyItems = 0;               ///< serve, --max-copy-items, per copy
 };
 
 }  // namespace yundrive

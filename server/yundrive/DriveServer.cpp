@@ -52,9 +52,10 @@ void DriveServer::SweepLeftovers(std::ostream& logOut) {
             return item && !item->IsFolder();
         },
         alone ? 0 : kSharedLeftoverAgeSeconds, &partial);
+    const int64_t detached = alone ? storage_.RemoveDetached() : 0;
     lock_.Share();
     logOut << "yundrive: removed leftovers at start: " << partial << " partial uploads, " << removed - partial
-           << " stored files without an item"
+           << " stored files without an item, " << detached << " items of unfinished removals"
            << (alone ? "" : " (only those older than 6 hours: another server uses the drive)") << "\n"
            << std::flush;
 }

@@ -84,6 +84,7 @@ int RunServe(const CommandLine& line) {
     settings.storage.urlLifetime = line.urlLifetime;
     settings.storage.maxItems = line.maxItems;
     settings.storage.maxTreeItems = line.maxTreeItems;
+    settings.storage.maxCopyItems = line.maxCopyItems;
     settings.limits.maxConnections = static_cast<size_t>(line.maxConnections);
     settings.limits.peerSharePercent = static_cast<int>(line.peerSharePercent);
     if (line.publicUrl.empty() && (line.listenHost == "0.0.0.0" || line.listenHost == "::")) {

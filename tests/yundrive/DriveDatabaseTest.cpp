@@ -14,7 +14,7 @@ TEST(DriveDatabaseTest, NewDatabaseIsOwnerOnlyAndReopensWithItsRows) {
     const std::string path = folder / "drive.db";
     {
         DriveDatabase database(path, DriveDatabase::OpenMode::CreateNew);
-        EXPECT_EQ(database.SchemaVersion(), 2);
+        EXPECT_EQ(database.SchemaVersion(), 3);
         UserRecord user;
         user.username = "alice";
         user.realname = "Alice";

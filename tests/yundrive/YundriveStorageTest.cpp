@@ -541,6 +541,31 @@ TEST_F(YundriveStorageTest, TheLogNeverHoldsAWholeDownloadAddress) {
     EXPECT_EQ(log.find(signature.substr(48)), std::string::npos) << log;
 }
 
+// Two tree answers of 1.5 million items at once took 7.5 GB of the server's memory. A listing or
+// tree past the limit is refused before it is built; one at the limit is answered.
+TEST_F(YundriveStorageTest, ListingsAndTreesPastTheirLimitAreRefusedBeforeTheyAreBuilt) {
+    const std::string top = TestFolder();
+    const std::string two = MakeDir(top, "two").json["id"].asString();
+    ASSERT_EQ(Upload(two, "a", "a").status, 200);
+    ASSERT_EQ(Upload(two, "b", "b").status, 200);
+    ASSERT_EQ(Upload(top, "c", "c").status, 200);
+    ASSERT_EQ(Upload(top, "d", "d").status, 200);
+    // A second server on the same drive, with a small limit; the tokens are the drive's.
+    YundriveProcess limited(Data(), *folder_ / "limited.log", {"--max-tree-items", "2"});
+    httplib::Client client("127.0.0.1", limited.Port());
+    const httplib::Headers headers{{"Authorization", "Bearer " + alice_}};
+    for (const char* operation : {"getTree", "getList"}) {
+        SCOPED_TRACE(operation);
+        const auto past = client.Get(std::string(kService) + "/" + operation + "/" + top, headers);
+        ASSERT_TRUE(past);
+        EXPECT_EQ(past->status, 403) << past->body;
+        const auto within = client.Get(std::string(kService) + "/" + operation + "/" + two, headers);
+        ASSERT_TRUE(within);
+        EXPECT_EQ(within->status, 200) << within->body;
+    }
+    EXPECT_EQ(limited.Stop(), 0);
+}
+
 // Download addresses named whatever host the request's Host header said, so a request could
 // point the addresses in its answer at any server.
 TEST_F(YundriveStorageTest, DownloadAddressesNameTheServerWhateverTheRequestSays) {

@@ -62,6 +62,13 @@ const char* const kSchemaSteps[] = {
     "ALTER TABLE users ADD COLUMN root_update_time INTEGER NOT NULL DEFAULT 0;"
     "PRAGMA user_version = 2;"
     "COMMIT;",
+    // 3: the number of items each user holds, kept with the user so that the item limit is
+    // checked without counting rows.
+    "BEGIN IMMEDIATE;"
+    "ALTER TABLE users ADD COLUMN item_count INTEGER NOT NULL DEFAULT 0;"
+    "UPDATE users SET item_count = (SELECT COUNT(*) FROM items WHERE items.owner = users.id);"
+    "PRAGMA user_version = 3;"
+    "COMMIT;",
 };
 constexpr int kSchemaVersion = static_cast<int>(sizeof(kSchemaSteps) / sizeof(kSchemaSteps[0]));
 
@@ -103,7 +110,7 @@ DriveDatabase::DriveDatabase(const std::string& path, OpenMode mode) : path_(pat
 
 DriveDatabase::~DriveDatabase() { sqlite3_close(db_); }
 
-std::unique_lock<std::mutex> DriveDatabase::Lock() { return std::unique_lock<std::mutex>(mutex_); }
+std::unique_lock<FairMutex> DriveDatabase::Lock() { return std::unique_lock<FairMutex>(mutex_); }
 
 SqlStatement DriveDatabase::Prepare(const char* sql) { return SqlStatement(db_, sql); }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <mutex>
+
 #include <string>
+#include "FairMutex.h"
 
 #include "SqlStatement.h"
 
@@ -34,7 +36,7 @@ public:
     DriveDatabase& operator=(const DriveDatabase&) = delete;
 
     /// The lock that must be held while statements of this connection are used.
-    std::unique_lock<std::mutex> Lock();
+    std::unique_lock<FairMutex> Lock();
 
     /// Prepares one constant SQL statement. Call with `Lock()` held.
     SqlStatement Prepare(const char* sql);
@@ -56,7 +58,7 @@ private:
 
     std::string path_;
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    FairMutex mutex_;
 };
 
 }  // namespace yundrive

@@ -23,7 +23,7 @@ public:
 
 private:
     DriveDatabase& database_;
-    std::unique_lock<std::mutex> guard_;
+    std::unique_lock<FairMutex> guard_;
     bool open_ = true;
 };
 

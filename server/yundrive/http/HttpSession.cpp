@@ -1,6 +1,7 @@
 #include "HttpSession.h"
 #include "HttpStatus.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <exception>
 #include <limits>
@@ -19,8 +20,9 @@ namespace {
 constexpr char kForwardedFor[] = "X-Forwarded-For";
 /// Longest text of an IPv6 address.
 constexpr size_t kMaxAddressChars = 45;
-/// Bytes of a request body read per step into a sink.
-constexpr size_t kBodyChunkBytes = 256 * 1024;
+/// Bytes of a request body read per step into a sink: large, so that an upload costs few system
+/// calls and sink writes (reading what the socket holds, up to this, per step).
+constexpr size_t kBodyChunkBytes = 1024 * 1024;
 constexpr std::uint64_t kNoBodyLimit = std::numeric_limits<std::uint64_t>::max();
 /// Room in the read buffer beyond the header limit, for the start of a body read with the head.
 constexpr size_t kReadBufferSlack = 8 * 1024;
@@ -169,9 +171,13 @@ void HttpSession::OnRouted(RouteAnswer answer) {
         return;
     }
     sink_ = std::move(answer.sink);
-    body_.emplace(std::move(*head_));
-    head_.reset();
-    body_->body_limit(kNoBodyLimit);
+    directBody_ = !head_->chunked() && request_.contentLength.has_value();
+    bodyLeft_ = request_.contentLength.value_or(0);
+    if (!directBody_) {
+        body_.emplace(std::move(*head_));
+        head_.reset();
+        body_->body_limit(kNoBodyLimit);
+    }
     chunk_.resize(kBodyChunkBytes);
     if (!request_.hasBody) {
         FinishBody();
@@ -195,12 +201,60 @@ void HttpSession::SendContinue() {
 }
 
 void HttpSession::ReadBody() {
+    if (directBody_) {
+        ReadBodyDirect();
+        return;
+    }
     auto& body = body_->get().body();
     body.data = chunk_.data();
     body.size = chunk_.size();
     stream_.expires_after(context_->limits.idleTime);
     http::async_read_some(stream_, buffer_, *body_,
                           [self = shared_from_this()](beast::error_code ec, size_t) { self->OnBody(ec); });
+}
+
+void HttpSession::ReadBodyDirect() {
+    // The start of the body may have come with the head.
+    if (buffer_.size() > 0 && bodyLeft_ > 0) {
+        const size_t taken = static_cast<size_t>(std::min<std::uint64_t>(buffer_.size(), bodyLeft_));
+        if (!Deliver(static_cast<const char*>(buffer_.data().data()), taken)) return;
+        buffer_.consume(taken);
+    }
+    if (bodyLeft_ == 0) {
+        FinishBody();
+        return;
+    }
+    // Never past the body: what follows it is the next request's.
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(chunk_.size(), bodyLeft_));
+    stream_.expires_after(context_->limits.idleTime);
+    stream_.async_read_some(net::buffer(chunk_.data(), want),
+                            [self = shared_from_this()](beast::error_code ec, size_t received) {
+                                self->OnBodyDirect(ec, received);
+                            });
+}
+
+void HttpSession::OnBodyDirect(beast::error_code ec, size_t received) {
+    if (ec) {
+        // The body did not arrive whole: the sink is dropped, which discards what it received.
+        sink_.reset();
+        Close();
+        return;
+    }
+    if (!Deliver(chunk_.data(), received)) return;
+    if (bodyLeft_ == 0) {
+        FinishBody();
+        return;
+    }
+    ReadBodyDirect();
+}
+
+bool HttpSession::Deliver(const char* data, size_t size) {
+    bodyLeft_ -= size;
+    auto refusal = sink_->Write(data, size);
+    if (!refusal) return true;
+    sink_.reset();
+    Send(std::move(*refusal), true);
+    return false;
 }
 
 void HttpSession::OnBody(beast::error_code ec) {

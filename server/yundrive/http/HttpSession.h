@@ -55,6 +55,9 @@ private:
     void OnRouted(RouteAnswer answer);
     void SendContinue();
     void ReadBody();
+    void ReadBodyDirect();
+    void OnBodyDirect(boost::beast::error_code ec, size_t received);
+    bool Deliver(const char* data, size_t size);
     void OnBody(boost::beast::error_code ec);
     void FinishBody();
     void Send(HttpResponse response, bool close);
@@ -75,6 +78,10 @@ private:
     HttpRequest request_;
     std::unique_ptr<RequestBodySink> sink_;
     std::vector<char> chunk_;
+    /// A body of known length is read straight from the socket into chunk_ (the parser would
+    /// read it a few hundred bytes at a time and copy each piece); these are its bytes to come.
+    bool directBody_ = false;
+    std::uint64_t bodyLeft_ = 0;
     bool keepAlive_ = false;
     bool closeAfterAnswer_ = false;
     int answeredStatus_ = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "Codec.h"
@@ -69,12 +70,31 @@ void BlobFolder::Place(const std::string& incomingPath, const std::string& id) c
     SyncFolder(shard);
 }
 
-void BlobFolder::Share(const std::string& fromId, const std::string& toId) const {
+void BlobFolder::Share(const std::string& fromId, const std::string& toId, Durability durability) const {
     const std::string shard = root_ + "/" + ShardOf(toId);
     MakePrivateFolder(shard);
-    if (::link(PathOf(fromId).c_str(), PathOf(toId).c_str()) != 0)
-        throw Failure("cannot link", PathOf(fromId));
-    SyncFolder(shard);
+    if (::link(PathOf(fromId).c_str(), PathOf(toId).c_str()) != 0) {
+        // A content copied tens of thousands of times reaches the file system's link limit:
+        // the copy gets a content of its own.
+        if (errno != EMLINK) throw Failure("cannot link", PathOf(fromId));
+        std::error_code ec;
+        if (!fs::copy_file(PathOf(fromId), PathOf(toId), ec)) {
+            errno = ec.value();
+            throw Failure("cannot copy", PathOf(fromId));
+        }
+        const int fd = ::open(PathOf(toId).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    if (durability == Durability::Now) SyncFolder(shard);
+}
+
+void BlobFolder::SyncShards(const std::vector<std::string>& ids) const {
+    std::set<std::string> shards;
+    for (const std::string& id : ids) shards.insert(ShardOf(id));
+    for (const std::string& shard : shards) SyncFolder(root_ + "/" + shard);
 }
 
 void BlobFolder::Remove(const std::string& id) const { ::unlink(PathOf(id).c_str()); }

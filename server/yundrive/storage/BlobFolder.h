@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace yundrive {
 
@@ -30,9 +31,17 @@ public:
     /// std::runtime_error.
     void Place(const std::string& incomingPath, const std::string& id) const;
 
-    /// Makes `toId` a second name of `fromId`'s content (a copy that takes no space).
-    /// Throws std::runtime_error.
-    void Share(const std::string& fromId, const std::string& toId) const;
+    /// When a new name is durable: at once, or once SyncShards has run for it.
+    enum class Durability { Now, Later };
+
+    /// Makes `toId` a second name of `fromId`'s content (a copy that takes no space); a content
+    /// with as many names as the file system allows is copied instead. Throws
+    /// std::runtime_error.
+    void Share(const std::string& fromId, const std::string& toId,
+               Durability durability = Durability::Now) const;
+
+    /// Makes the names of these ids durable: one flush per sub-folder, however many names.
+    void SyncShards(const std::vector<std::string>& ids) const;
 
     /// Removes the content of `id`, if it exists.
     void Remove(const std::string& id) const;

@@ -99,18 +99,69 @@ std::vector<StorageItem> ItemStore::Subtree(int64_t owner, const std::string& id
     return items;
 }
 
-std::vector<StorageItem> ItemStore::Descendants(int64_t owner, const std::string& id) {
-    if (id != StorageItem::kRootId) {
-        std::vector<StorageItem> items = Subtree(owner, id);
-        if (!items.empty()) items.erase(items.begin());
-        return items;
-    }
-    auto query = database_.Prepare(Select("WHERE owner = ?1").c_str());
-    query.Bind(1, owner);
+std::vector<StorageItem> ItemStore::Descendants(int64_t owner, const std::string& id, int64_t limit) {
+    // LIMIT ends the recursion too, so a huge tree costs no more than the limit.
+    auto query = database_.Prepare(
+        id == StorageItem::kRootId
+            ? Select("WHERE owner = ?1 AND ?2 IS NOT NULL LIMIT ?3").c_str()
+            : (std::string(kBelow) +
+               "SELECT items.id, owner, parent_id, name, kind, size, md5, is_lock, update_time "
+               "FROM items JOIN below ON items.id = below.id WHERE below.level > 0 LIMIT ?3")
+                  .c_str());
+    query.Bind(1, owner).Bind(2, id).Bind(3, limit + 1);
     std::vector<StorageItem> items;
     while (query.Step()) items.push_back(ReadItem(query));
     return items;
 }
+
+std::vector<StorageItem> ItemStore::Children(int64_t owner, const std::string& parentId, int64_t limit) {
+    auto query = database_.Prepare(
+        Select("WHERE owner = ?1 AND parent_id = ?2 ORDER BY kind = 'file', name LIMIT ?3").c_str());
+    query.Bind(1, owner).Bind(2, parentId).Bind(3, limit + 1);
+    std::vector<StorageItem> children;
+    while (query.Step()) children.push_back(ReadItem(query));
+    return children;
+}
+
+int64_t ItemStore::CountSubtree(int64_t owner, const std::string& id, int64_t limit) {
+    auto query = database_.Prepare(
+        (std::string(kBelow) + "SELECT COUNT(*) FROM (SELECT id FROM below LIMIT ?3)").c_str());
+    query.Bind(1, owner).Bind(2, id).Bind(3, limit);
+    return query.Step() ? query.ColumnInt(0) : 0;
+}
+
+std::vector<StorageItem> ItemStore::ChildrenBatch(int64_t owner, const std::string& parentId, int64_t limit) {
+    auto query = database_.Prepare(Select("WHERE owner = ?1 AND parent_id = ?2 LIMIT ?3").c_str());
+    query.Bind(1, owner).Bind(2, parentId).Bind(3, limit);
+    std::vector<StorageItem> children;
+    while (query.Step()) children.push_back(ReadItem(query));
+    return children;
+}
+
+std::vector<std::pair<int64_t, std::string>> ItemStore::DetachedParents() {
+    auto query = database_.Prepare(
+        "SELECT DISTINCT owner, parent_id FROM items AS child WHERE parent_id != '-1' AND NOT EXISTS "
+        "(SELECT 1 FROM items AS parent WHERE parent.id = child.parent_id)");
+    std::vector<std::pair<int64_t, std::string>> parents;
+    while (query.Step()) parents.emplace_back(query.ColumnInt(0), query.ColumnText(1));
+    return parents;
+}
+
+int64_t ItemStore::ItemCount(int64_t owner) {
+    auto query = database_.Prepare("SELECT item_count FROM users WHERE id = ?1");
+    query.Bind(1, owner);
+    return query.Step() ? query.ColumnInt(0) : 0;
+}
+
+namespace {
+
+void AddItemCount(DriveDatabase& database, int64_t owner, int64_t delta) {
+    auto update = database.Prepare("UPDATE users SET item_count = MAX(0, item_count + ?2) WHERE id = ?1");
+    update.Bind(1, owner).Bind(2, delta);
+    update.Run();
+}
+
+}  // namespace
 
 int ItemStore::Height(int64_t owner, const std::string& id) {
     auto query = database_.Prepare((std::string(kBelow) + "SELECT MAX(level) FROM below").c_str());
@@ -168,14 +219,18 @@ void ItemStore::Insert(const StorageItem& item) {
         .Bind(8, item.isLock)
         .Bind(9, item.updateTime);
     insert.Run();
+    AddItemCount(database_, item.owner, 1);
 }
 
 void ItemStore::Remove(int64_t owner, const std::vector<std::string>& ids) {
+    int64_t removed = 0;
     for (const std::string& id : ids) {
         auto remove = database_.Prepare("DELETE FROM items WHERE owner = ?1 AND id = ?2");
         remove.Bind(1, owner).Bind(2, id);
         remove.Run();
+        removed += database_.Changes();
     }
+    AddItemCount(database_, owner, -removed);
 }
 
 void ItemStore::Place(int64_t owner, const std::string& id, const std::string& parentId,

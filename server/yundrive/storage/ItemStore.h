@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DriveDatabase.h"
@@ -39,8 +40,24 @@ public:
     /// The item (not the root) and everything below it, each folder before its contents.
     std::vector<StorageItem> Subtree(int64_t owner, const std::string& id);
 
-    /// Everything below folder `id` (the root included), in no particular order.
-    std::vector<StorageItem> Descendants(int64_t owner, const std::string& id);
+    /// Everything below folder `id` (the root included), in no particular order; at most
+    /// `limit` + 1 items, so that a caller sees that there are more than `limit` without reading
+    /// them all.
+    std::vector<StorageItem> Descendants(int64_t owner, const std::string& id, int64_t limit);
+
+    /// The children of `parentId` as Children does, at most `limit` + 1 of them.
+    std::vector<StorageItem> Children(int64_t owner, const std::string& parentId, int64_t limit);
+
+    /// The item and the items below it, counted up to `limit` (a larger tree answers `limit`).
+    int64_t CountSubtree(int64_t owner, const std::string& id, int64_t limit);
+
+    /// Up to `limit` items whose parent is `parentId`, in no particular order (for taking a tree
+    /// apart in batches).
+    std::vector<StorageItem> ChildrenBatch(int64_t owner, const std::string& parentId, int64_t limit);
+
+    /// The (owner, parent) pairs of items whose parent folder has no row: what an interrupted
+    /// removal of a tree left.
+    std::vector<std::pair<int64_t, std::string>> DetachedParents();
 
     /// Levels of folders below `id`'s item: 0 for a file or an empty folder.
     int Height(int64_t owner, const std::string& id);
@@ -54,11 +71,14 @@ public:
     /// The latest change time of the item and everything below it, milliseconds.
     int64_t LatestChange(int64_t owner, const std::string& id);
 
-    /// Adds a row for `item` (id, owner, parent and name set by the caller).
+    /// Adds a row for `item` (id, owner, parent and name set by the caller) and counts it.
     void Insert(const StorageItem& item);
 
-    /// Deletes the rows of these ids.
+    /// Deletes the rows of these ids and no longer counts them.
     void Remove(int64_t owner, const std::vector<std::string>& ids);
+
+    /// The number of items the owner holds.
+    int64_t ItemCount(int64_t owner);
 
     /// Gives the item a new name and parent and sets its change time.
     void Place(int64_t owner, const std::string& id, const std::string& parentId, const std::string& name,

@@ -86,6 +86,31 @@ struct StorageService::Call {
     ItemJson::UrlOf urlOf;
 };
 
+/// One storage route: its method, its path below the service prefix ("{...}" stands for one
+/// segment, handed to the handler in order) and its handler.
+struct StorageService::Route {
+    const char* method;
+    const char* pattern;
+    RouteAnswer (StorageService::*handler)(const Call& call, const std::vector<std::string>& args);
+};
+
+const std::vector<StorageService::Route>& StorageService::Routes() {
+    static const std::vector<Route> routes = {
+        {"GET", "get/{id}", &StorageService::GetItem},
+        {"GET", "getList/{id}", &StorageService::GetList},
+        {"GET", "getTree/{id}", &StorageService::GetTree},
+        {"GET", "getLatelyFileChangeTime/{id}", &StorageService::GetChangeTime},
+        {"GET", "getByPath", &StorageService::GetByPath},
+        {"GET", "checkEnoughCapacity", &StorageService::CheckCapacity},
+        {"PUT", "create/{parent}", &StorageService::Create},
+        {"PUT", "rename/{id}", &StorageService::RenameItem},
+        {"PUT", "copy/{id}/{target}", &StorageService::CopyItem},
+        {"PUT", "move/{id}/{target}", &StorageService::MoveItem},
+        {"DELETE", "delete/{id}", &StorageService::DeleteItem},
+    };
+    return routes;
+}
+
 StorageService::StorageService(DriveDatabase& database, BlobFolder& blobs, Authenticator& authenticator,
                                const Settings& settings)
     : database_(database),
@@ -93,12 +118,20 @@ StorageService::StorageService(DriveDatabase& database, BlobFolder& blobs, Authe
       authenticator_(authenticator),
       settings_(settings),
       signer_(settings.urlLifetime),
-      writer_(database, blobs, ledger_) {}
+      writer_(database, blobs, ledger_, {settings.maxItems, settings.maxCopyItems}) {}
 
 void StorageService::Register(HttpRouter& router) {
-    router.AddPrefix("GET", kServicePrefix, [this](HttpRequest& request) { return Read(request); });
-    router.AddStreaming("PUT", kServicePrefix, [this](HttpRequest& request) { return Put(request); });
-    router.AddPrefix("DELETE", kServicePrefix, [this](HttpRequest& request) { return Delete(request); });
+    // Every method of the table's routes reaches Dispatch, which authenticates before it matches
+    // a route, so that an unknown path tells nobody without a token more than a known one.
+    std::vector<std::string> methods;
+    for (const Route& route : Routes()) {
+        if (std::find(methods.begin(), methods.end(), route.method) == methods.end())
+            methods.push_back(route.method);
+    }
+    for (const std::string& method : methods) {
+        router.AddStreaming(method, kServicePrefix,
+                            [this](HttpRequest& request) { return Dispatch(request); });
+    }
     router.AddPrefix("GET", DownloadSigner::kPathPrefix,
                      [this](HttpRequest& request) { return Download(request); });
 }
@@ -136,97 +169,166 @@ std::optional<StorageService::Call> StorageService::Begin(HttpRequest& request, 
     return Call{request, *user, *segments, urlOf};
 }
 
-HttpResponse StorageService::Read(HttpRequest& request) {
-    HttpResponse refusal;
-    const auto call = Begin(request, refusal);
-    if (!call) return refusal;
-    try {
-        return ReadItem(*call);
-    } catch (const StorageError& error) {
-        return Failure(error);
+bool StorageService::Matches(const Route& route, const Call& call, std::vector<std::string>& args) {
+    if (call.request.method != route.method) return false;
+    args.clear();
+    size_t start = 0;
+    const std::string pattern = route.pattern;
+    for (const std::string& segment : call.segments) {
+        if (start > pattern.size()) return false;
+        const size_t end = std::min(pattern.find('/', start), pattern.size());
+        const std::string part = pattern.substr(start, end - start);
+        if (part.size() > 2 && part.front() == '{' && part.back() == '}') {
+            args.push_back(segment);
+        } else if (part != segment) {
+            return false;
+        }
+        start = end + 1;
     }
+    return start > pattern.size();
 }
 
-HttpResponse StorageService::ReadItem(const Call& call) {
-    const auto& segments = call.segments;
-    const int64_t owner = call.user.id;
-    const std::string operation = segments.front();
-    auto guard = database_.Lock();
-    ItemStore items(database_);
-    if (segments.size() == 1 && operation == "getByPath") {
-        const auto path = PercentCoding::Decode(call.request.Header(kPathHeader));
-        if (call.request.HeaderCount(kPathHeader) != 1 || !path || path->empty() || path->front() != '/') {
-            throw BadRequest("x-openapi-path must be one escaped path that begins with /");
-        }
-        // The path was decoded whole already; its "/" now separate the names.
-        std::vector<std::string> names;
-        size_t start = 1;
-        while (start <= path->size()) {
-            const size_t end = std::min(path->find('/', start), path->size());
-            if (end > start) names.push_back(path->substr(start, end - start));
-            start = end + 1;
-        }
-        const auto item = items.Resolve(owner, names);
-        if (!item) throw StorageError(HttpStatus::kPathMissing, "the path does not exist");
-        return JsonAnswer::Ok(ItemJson::Node(*item, call.urlOf));
-    }
-    if (segments.size() == 1 && operation == "checkEnoughCapacity") {
-        KindOf(call.request);
-        const int64_t size = SizeOf(call.request.Header(kSizeHeader));
-        const auto capacity = items.CapacityOf(owner);
-        const int64_t free = ledger_.Free(owner, capacity.total, capacity.used);
-        if (size > free) {
-            throw StorageError(HttpStatus::kForbidden,
-                               "not enough capacity: " + std::to_string(free) + " bytes free");
-        }
-        return JsonAnswer::Success("enough capacity");
-    }
-    if (segments.size() != 2) throw StorageError(HttpStatus::kNotFound, "no such service");
-    const auto item = items.Find(owner, segments[1]);
-    if (!item) throw StorageError(HttpStatus::kNotFound, "no such item");
-    if (operation == "get") return JsonAnswer::Ok(ItemJson::Node(*item, call.urlOf));
-    if (operation == "getList") {
-        const auto children = item->IsFolder() ? items.Children(owner, item->id) : std::vector<StorageItem>();
-        return JsonAnswer::Ok(ItemJson::Listing(*item, children, call.urlOf));
-    }
-    if (operation == "getTree") {
-        const auto below = item->IsFolder() ? items.Descendants(owner, item->id) : std::vector<StorageItem>();
-        return JsonAnswer::Ok(ItemJson::Tree(*item, below, call.urlOf));
-    }
-    if (operation == "getLatelyFileChangeTime") {
-        return HttpResponse::Text(200, std::to_string(items.LatestChange(owner, item->id)));
-    }
-    throw StorageError(HttpStatus::kNotFound, "no such service");
-}
-
-RouteAnswer StorageService::Put(HttpRequest& request) {
+RouteAnswer StorageService::Dispatch(HttpRequest& request) {
     HttpResponse refusal;
     const auto call = Begin(request, refusal);
     if (!call) return {refusal, nullptr};
-    const auto& segments = call->segments;
-    const int64_t owner = call->user.id;
-    try {
-        const std::string operation = segments.front();
-        if (operation == "create" && segments.size() == 2) {
-            if (KindOf(request) == StorageItem::kFile) return StartUpload(*call, segments[1]);
-            const StorageItem folder = writer_.MakeFolder(owner, segments[1], NameOf(request, true),
-                                                          LockOf(request), ForceOf(request));
-            return {JsonAnswer::Ok(ItemJson::Node(folder, call->urlOf)), nullptr};
+    std::vector<std::string> args;
+    for (const Route& route : Routes()) {
+        if (!Matches(route, *call, args)) continue;
+        try {
+            return (this->*route.handler)(*call, args);
+        } catch (const StorageError& error) {
+            return {Failure(error), nullptr};
         }
-        if (operation == "rename" && segments.size() == 2) {
-            const StorageItem item = writer_.Rename(owner, segments[1], KindOf(request), NameOf(request));
-            return {JsonAnswer::Ok(ItemJson::Node(item, call->urlOf)), nullptr};
-        }
-        if ((operation == "copy" || operation == "move") && segments.size() == 3) {
-            const StorageItem item = operation == "copy"
-                                         ? writer_.Copy(owner, segments[1], segments[2], ForceOf(request))
-                                         : writer_.Move(owner, segments[1], segments[2], ForceOf(request));
-            return {JsonAnswer::Ok(ItemJson::Node(item, call->urlOf)), nullptr};
-        }
-        return {JsonAnswer::Failure(HttpStatus::kNotFound, "no such service"), nullptr};
-    } catch (const StorageError& error) {
-        return {Failure(error), nullptr};
     }
+    return {JsonAnswer::Failure(HttpStatus::kNotFound, "no such service"), nullptr};
+}
+
+namespace {
+
+RouteAnswer Answer(HttpResponse response) { return {std::move(response), nullptr}; }
+
+}  // namespace
+
+StorageItem StorageService::ItemOf(int64_t owner, const std::string& id) {
+    auto guard = database_.Lock();
+    const auto item = ItemStore(database_).Find(owner, id);
+    if (!item) throw StorageError(HttpStatus::kNotFound, "no such item");
+    return *item;
+}
+
+void StorageService::CheckAnswerSize(size_t items) const {
+    if (static_cast<int64_t>(items) > settings_.maxTreeItems) {
+        throw StorageError(HttpStatus::kForbidden, "the answer would hold more than " +
+                                                       std::to_string(settings_.maxTreeItems) +
+                                                       " items: read the tree folder by folder");
+    }
+}
+
+RouteAnswer StorageService::GetItem(const Call& call, const std::vector<std::string>& args) {
+    return Answer(JsonAnswer::Ok(ItemJson::Node(ItemOf(call.user.id, args[0]), call.urlOf)));
+}
+
+RouteAnswer StorageService::GetList(const Call& call, const std::vector<std::string>& args) {
+    std::vector<StorageItem> children;
+    std::optional<StorageItem> item;
+    {
+        auto guard = database_.Lock();
+        ItemStore items(database_);
+        item = items.Find(call.user.id, args[0]);
+        if (!item) throw StorageError(HttpStatus::kNotFound, "no such item");
+        if (item->IsFolder()) children = items.Children(call.user.id, item->id, settings_.maxTreeItems);
+    }
+    CheckAnswerSize(children.size());
+    return Answer(JsonAnswer::Ok(ItemJson::Listing(*item, children, call.urlOf)));
+}
+
+RouteAnswer StorageService::GetTree(const Call& call, const std::vector<std::string>& args) {
+    std::vector<StorageItem> below;
+    std::optional<StorageItem> item;
+    {
+        auto guard = database_.Lock();
+        ItemStore items(database_);
+        item = items.Find(call.user.id, args[0]);
+        if (!item) throw StorageError(HttpStatus::kNotFound, "no such item");
+        if (item->IsFolder()) below = items.Descendants(call.user.id, item->id, settings_.maxTreeItems);
+    }
+    // Built without the database: another request need not wait for this one's answer.
+    CheckAnswerSize(below.size());
+    return Answer(JsonAnswer::Ok(ItemJson::Tree(*item, below, call.urlOf)));
+}
+
+RouteAnswer StorageService::GetChangeTime(const Call& call, const std::vector<std::string>& args) {
+    auto guard = database_.Lock();
+    ItemStore items(database_);
+    if (!items.Find(call.user.id, args[0])) throw StorageError(HttpStatus::kNotFound, "no such item");
+    return Answer(HttpResponse::Text(200, std::to_string(items.LatestChange(call.user.id, args[0]))));
+}
+
+RouteAnswer StorageService::GetByPath(const Call& call, const std::vector<std::string>&) {
+    const auto path = PercentCoding::Decode(call.request.Header(kPathHeader));
+    if (call.request.HeaderCount(kPathHeader) != 1 || !path || path->empty() || path->front() != '/') {
+        throw BadRequest("x-openapi-path must be one escaped path that begins with /");
+    }
+    // The path was decoded whole already; its "/" now separate the names.
+    std::vector<std::string> names;
+    size_t start = 1;
+    while (start <= path->size()) {
+        const size_t end = std::min(path->find('/', start), path->size());
+        if (end > start) names.push_back(path->substr(start, end - start));
+        start = end + 1;
+    }
+    std::optional<StorageItem> item;
+    {
+        auto guard = database_.Lock();
+        item = ItemStore(database_).Resolve(call.user.id, names);
+    }
+    if (!item) throw StorageError(HttpStatus::kPathMissing, "the path does not exist");
+    return Answer(JsonAnswer::Ok(ItemJson::Node(*item, call.urlOf)));
+}
+
+RouteAnswer StorageService::CheckCapacity(const Call& call, const std::vector<std::string>&) {
+    KindOf(call.request);
+    const int64_t size = SizeOf(call.request.Header(kSizeHeader));
+    ItemStore::Capacity capacity;
+    {
+        auto guard = database_.Lock();
+        capacity = ItemStore(database_).CapacityOf(call.user.id);
+    }
+    const int64_t free = ledger_.Free(call.user.id, capacity.total, capacity.used);
+    if (size > free) {
+        throw StorageError(HttpStatus::kForbidden,
+                           "not enough capacity: " + std::to_string(free) + " bytes free");
+    }
+    return Answer(JsonAnswer::Success("enough capacity"));
+}
+
+RouteAnswer StorageService::Create(const Call& call, const std::vector<std::string>& args) {
+    if (KindOf(call.request) == StorageItem::kFile) return StartUpload(call, args[0]);
+    const StorageItem folder = writer_.MakeFolder(call.user.id, args[0], NameOf(call.request, true),
+                                                  LockOf(call.request), ForceOf(call.request));
+    return Answer(JsonAnswer::Ok(ItemJson::Node(folder, call.urlOf)));
+}
+
+RouteAnswer StorageService::RenameItem(const Call& call, const std::vector<std::string>& args) {
+    const StorageItem item =
+        writer_.Rename(call.user.id, args[0], KindOf(call.request), NameOf(call.request));
+    return Answer(JsonAnswer::Ok(ItemJson::Node(item, call.urlOf)));
+}
+
+RouteAnswer StorageService::CopyItem(const Call& call, const std::vector<std::string>& args) {
+    const StorageItem item = writer_.Copy(call.user.id, args[0], args[1], ForceOf(call.request));
+    return Answer(JsonAnswer::Ok(ItemJson::Node(item, call.urlOf)));
+}
+
+RouteAnswer StorageService::MoveItem(const Call& call, const std::vector<std::string>& args) {
+    const StorageItem item = writer_.Move(call.user.id, args[0], args[1], ForceOf(call.request));
+    return Answer(JsonAnswer::Ok(ItemJson::Node(item, call.urlOf)));
+}
+
+RouteAnswer StorageService::DeleteItem(const Call& call, const std::vector<std::string>& args) {
+    writer_.Delete(call.user.id, args[0], KindOf(call.request), ForceOf(call.request));
+    return Answer(JsonAnswer::Success("deleted"));
 }
 
 RouteAnswer StorageService::StartUpload(const Call& call, const std::string& parentId) {
@@ -259,21 +361,6 @@ RouteAnswer StorageService::StartUpload(const Call& call, const std::string& par
     };
     auto release = [this, upload] { ledger_.Release(upload.owner, upload.size); };
     return {HttpResponse(), std::make_unique<UploadSink>(fd, incomingPath, upload.size, commit, release)};
-}
-
-HttpResponse StorageService::Delete(HttpRequest& request) {
-    HttpResponse refusal;
-    const auto call = Begin(request, refusal);
-    if (!call) return refusal;
-    try {
-        if (call->segments.size() != 2 || call->segments[0] != "delete") {
-            return JsonAnswer::Failure(HttpStatus::kNotFound, "no such service");
-        }
-        writer_.Delete(call->user.id, call->segments[1], KindOf(request), ForceOf(request));
-        return JsonAnswer::Success("deleted");
-    } catch (const StorageError& error) {
-        return Failure(error);
-    }
 }
 
 HttpResponse StorageService::Download(HttpRequest& request) {

@@ -15,9 +15,10 @@
 
 namespace yundrive {
 
-/// The storage side of the drive: each user's tree of folders and files. Every route but the
-/// download needs "Authorization: Bearer <token>" (401 without) and works only on the token
-/// user's own items. Below /openapi/storage/storageService:
+/// The storage side of the drive: each user's tree of folders and files. Its routes are listed in
+/// one table (Routes() in StorageService.cpp). Every route but the download needs "Authorization: Bearer
+/// <token>" (401 without) and works only on the token user's own items. Below
+/// /openapi/storage/storageService:
 ///
 ///   GET    /get/<id>  /getList/<id>  /getTree/<id>   the item; with its children; with all below
 ///   GET    /getLatelyFileChangeTime/<id>             latest change below the item, ms, as text
@@ -32,7 +33,8 @@ namespace yundrive {
 /// and GET /openapi/storage/download/<capability> (DownloadSigner) for the content of a file.
 /// Successful answers are the item's JSON (ItemJson), or an envelope {"result": true, ...} for
 /// deletes and capacity checks; failures are an envelope {"result": false, "httpStatus",
-/// "context"} with the status (400, 401, 403, 404, 409, 411, 300).
+/// "context"} with the status (400, 401, 403, 404, 409, 411, 300). 403 also answers a request
+/// past a limit of Settings: an account's item count, a copy's size, a listing's or tree's size.
 /// The id "-1" is every user's root folder.
 class StorageService {
 public:
@@ -50,6 +52,8 @@ public:
         /// Most items in one listing or tree answer; a larger one is refused (403) before it is
         /// built, so that no answer holds more than a bounded amount of memory.
         int64_t maxTreeItems = 100000;
+        /// Most items one copy makes; a larger tree is refused (403) before any work.
+        int64_t maxCopyItems = 20000;
     };
 
     StorageService(DriveDatabase& database, BlobFolder& blobs, Authenticator& authenticator,
@@ -58,19 +62,44 @@ public:
     /// Adds the storage and download routes to `router`.
     void Register(HttpRouter& router);
 
+    /// Removes what interrupted removals of trees left (StorageWriter::RemoveDetached); call
+    /// only while no request is served. Returns the number of items removed.
+    int64_t RemoveDetached() { return writer_.RemoveDetached(); }
+
     /// The address the server listens on, for download addresses when no better one is known.
     void SetListenAddress(const std::string& host, int port);
 
-    HttpResponse Read(HttpRequest& request);
-    RouteAnswer Put(HttpRequest& request);
-    HttpResponse Delete(HttpRequest& request);
+    /// Handler of every storage route: authenticates, then runs the route of Routes() that
+    /// matches the method and path (404 when none does).
+    RouteAnswer Dispatch(HttpRequest& request);
+    /// Handler of the download route.
     HttpResponse Download(HttpRequest& request);
 
 private:
     struct Call;
+    struct Route;
+    /// The storage routes, in one table.
+    static const std::vector<Route>& Routes();
+    static bool Matches(const Route& route, const Call& call, std::vector<std::string>& args);
     std::optional<Call> Begin(HttpRequest& request, HttpResponse& refusal);
-    HttpResponse ReadItem(const Call& call);
+
+    RouteAnswer GetItem(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer GetList(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer GetTree(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer GetChangeTime(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer GetByPath(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer CheckCapacity(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer Create(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer RenameItem(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer CopyItem(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer MoveItem(const Call& call, const std::vector<std::string>& args);
+    RouteAnswer DeleteItem(const Call& call, const std::vector<std::string>& args);
+
     RouteAnswer StartUpload(const Call& call, const std::string& parentId);
+    /// The owner's item `id`, or StorageError 404.
+    StorageItem ItemOf(int64_t owner, const std::string& id);
+    /// StorageError 403 for an answer of more than maxTreeItems items.
+    void CheckAnswerSize(size_t items) const;
     std::string BaseUrl() const;
 
     DriveDatabase& database_;

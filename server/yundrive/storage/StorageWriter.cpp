@@ -25,8 +25,9 @@ StorageError NoCapacity() { return StorageError(HttpStatus::kForbidden, "not eno
 
 }  // namespace
 
-StorageWriter::StorageWriter(DriveDatabase& database, BlobFolder& blobs, CapacityLedger& ledger)
-    : database_(database), blobs_(blobs), ledger_(ledger) {}
+StorageWriter::StorageWriter(DriveDatabase& database, BlobFolder& blobs, CapacityLedger& ledger,
+                             const Limits& limits)
+    : database_(database), blobs_(blobs), ledger_(ledger), limits_(limits) {}
 
 StorageItem StorageWriter::FolderOf(ItemStore& items, int64_t owner, const std::string& id) {
     const auto folder = items.Find(owner, id);
@@ -42,38 +43,94 @@ StorageItem StorageWriter::ItemOf(ItemStore& items, int64_t owner, const std::st
     return *item;
 }
 
-std::vector<std::string> StorageWriter::RemoveTree(ItemStore& items, const StorageItem& item, int64_t now) {
-    std::vector<std::string> ids;
-    std::vector<std::string> fileIds;
-    int64_t bytes = 0;
-    for (const StorageItem& below : items.Subtree(item.owner, item.id)) {
-        ids.push_back(below.id);
-        if (!below.IsFolder()) {
-            fileIds.push_back(below.id);
-            bytes += below.size;
-        }
-    }
-    items.Remove(item.owner, ids);
-    items.AddUsed(item.owner, -bytes);
-    items.Touch(item.owner, item.parentId, now);
-    return fileIds;
+void StorageWriter::CheckDepth(ItemStore& items, int64_t owner, const std::string& parentId, int height) {
+    if (items.Depth(owner, parentId) + 1 + height > kMaxDepth)
+        throw StorageError(HttpStatus::kBadRequest, "folders nest too deep");
 }
 
-std::vector<std::string> StorageWriter::ClearPlace(ItemStore& items, int64_t owner,
-                                                   const std::string& folderId, const std::string& name,
-                                                   const std::string& kind, bool force,
-                                                   const std::string& sourceId, int64_t now, int64_t& freed) {
+void StorageWriter::CheckItemRoom(ItemStore& items, int64_t owner, int64_t adding) {
+    if (items.ItemCount(owner) + adding > limits_.maxItems) {
+        throw StorageError(HttpStatus::kForbidden,
+                           "the account holds its most items (" + std::to_string(limits_.maxItems) + ")");
+    }
+}
+
+void StorageWriter::Detach(ItemStore& items, const StorageItem& item, int64_t now, Removed& removed) {
+    items.Remove(item.owner, {item.id});
+    if (item.IsFolder()) {
+        removed.detachedFolders.emplace_back(item.owner, item.id);
+    } else {
+        removed.fileIds.push_back(item.id);
+        items.AddUsed(item.owner, -item.size);
+    }
+    items.Touch(item.owner, item.parentId, now);
+}
+
+void StorageWriter::ClearPlace(ItemStore& items, int64_t owner, const std::string& folderId,
+                               const std::string& name, const std::string& kind, bool force,
+                               const std::string& sourceId, int64_t now, Removed& removed) {
     const auto existing = items.FindChild(owner, folderId, name);
-    if (!existing || existing->id == sourceId) return {};
+    if (!existing || existing->id == sourceId) return;
     if (!force || existing->kind != kind) throw NameTaken(name);
     // Replacing a folder that holds the item itself would delete the item with it.
     if (!sourceId.empty() && existing->IsFolder() && items.IsWithin(owner, sourceId, existing->id)) {
         throw StorageError(HttpStatus::kConflict, "the folder \"" + name + "\" holds the item itself");
     }
-    for (const StorageItem& below : items.Subtree(owner, existing->id)) {
-        if (!below.IsFolder()) freed += below.size;
+    Detach(items, *existing, now, removed);
+}
+
+void StorageWriter::FinishRemoval(const Removed& removed) {
+    RemoveContents(removed.fileIds);
+    for (const auto& [owner, folderId] : removed.detachedFolders) RemoveBelow(owner, folderId);
+}
+
+int64_t StorageWriter::RemoveBelow(int64_t owner, const std::string& folderId) {
+    // Folders whose rows are gone but whose contents may still have rows; each transaction
+    // removes at most a batch, so other requests get the database between batches.
+    std::vector<std::string> pending{folderId};
+    int64_t total = 0;
+    while (!pending.empty()) {
+        std::vector<std::string> fileIds;
+        {
+            SqlTransaction transaction(database_);
+            ItemStore items(database_);
+            int64_t budget = kRemoveBatchItems;
+            int64_t bytes = 0;
+            while (!pending.empty() && budget > 0) {
+                const std::string parent = pending.back();
+                const std::vector<StorageItem> batch = items.ChildrenBatch(owner, parent, budget);
+                if (static_cast<int64_t>(batch.size()) < budget) pending.pop_back();
+                std::vector<std::string> ids;
+                for (const StorageItem& child : batch) {
+                    ids.push_back(child.id);
+                    if (child.IsFolder()) {
+                        pending.push_back(child.id);
+                    } else {
+                        fileIds.push_back(child.id);
+                        bytes += child.size;
+                    }
+                }
+                items.Remove(owner, ids);
+                budget -= static_cast<int64_t>(batch.size());
+                total += static_cast<int64_t>(batch.size());
+            }
+            items.AddUsed(owner, -bytes);
+            transaction.Commit();
+        }
+        RemoveContents(fileIds);
     }
-    return RemoveTree(items, *existing, now);
+    return total;
+}
+
+int64_t StorageWriter::RemoveDetached() {
+    std::vector<std::pair<int64_t, std::string>> parents;
+    {
+        auto guard = database_.Lock();
+        parents = ItemStore(database_).DetachedParents();
+    }
+    int64_t removed = 0;
+    for (const auto& [owner, folderId] : parents) removed += RemoveBelow(owner, folderId);
+    return removed;
 }
 
 void StorageWriter::RemoveContents(const std::vector<std::string>& fileIds) {
@@ -90,8 +147,8 @@ StorageItem StorageWriter::MakeFolder(int64_t owner, const std::string& parentId
         if (force && existing->IsFolder()) return *existing;
         throw NameTaken(name);
     }
-    if (items.Depth(owner, parentId) + 1 > kMaxDepth)
-        throw StorageError(HttpStatus::kBadRequest, "folders nest too deep");
+    CheckDepth(items, owner, parentId, 0);
+    CheckItemRoom(items, owner, 1);
     StorageItem folder;
     folder.id = NewId();
     folder.owner = owner;
@@ -113,13 +170,13 @@ void StorageWriter::BeginUpload(const Upload& upload) {
         auto guard = database_.Lock();
         ItemStore items(database_);
         FolderOf(items, upload.owner, upload.parentId);
-        if (items.Depth(upload.owner, upload.parentId) + 1 > kMaxDepth) {
-            throw StorageError(HttpStatus::kBadRequest, "folders nest too deep");
-        }
+        CheckDepth(items, upload.owner, upload.parentId, 0);
         const auto existing = items.FindChild(upload.owner, upload.parentId, upload.name);
         if (existing) {
             if (!upload.force || existing->IsFolder()) throw NameTaken(upload.name);
             freed = existing->size;
+        } else {
+            CheckItemRoom(items, upload.owner, 1);
         }
         capacity = items.CapacityOf(upload.owner);
     }
@@ -137,7 +194,7 @@ StorageItem StorageWriter::CommitUpload(const Upload& upload, const std::string&
     file.size = upload.size;
     file.md5 = md5;
     file.isLock = upload.isLock;
-    std::vector<std::string> replaced;
+    Removed replaced;
     // The content gets its final name first: a crash before the commit below leaves only an
     // unreferenced content file, never an item without content.
     blobs_.Place(incomingPath, file.id);
@@ -146,9 +203,9 @@ StorageItem StorageWriter::CommitUpload(const Upload& upload, const std::string&
         ItemStore items(database_);
         FolderOf(items, upload.owner, upload.parentId);
         file.updateTime = UnixTime::NowMs();
-        int64_t freed = 0;
-        replaced = ClearPlace(items, upload.owner, upload.parentId, upload.name, StorageItem::kFile,
-                              upload.force, {}, file.updateTime, freed);
+        ClearPlace(items, upload.owner, upload.parentId, upload.name, StorageItem::kFile, upload.force, {},
+                   file.updateTime, replaced);
+        CheckItemRoom(items, upload.owner, 1);
         // The reservation made room for this upload; the stored total is checked once more
         // because capacity can have been lowered meanwhile by another writer.
         const auto capacity = items.CapacityOf(upload.owner);
@@ -161,25 +218,25 @@ StorageItem StorageWriter::CommitUpload(const Upload& upload, const std::string&
         blobs_.Remove(file.id);
         throw;
     }
-    RemoveContents(replaced);
+    FinishRemoval(replaced);
     return file;
 }
 
 void StorageWriter::Delete(int64_t owner, const std::string& id, const std::string& kind, bool force) {
-    std::vector<std::string> removed;
+    Removed removed;
     {
         SqlTransaction transaction(database_);
         ItemStore items(database_);
         const StorageItem item = ItemOf(items, owner, id);
         if (item.kind != kind)
             throw StorageError(HttpStatus::kBadRequest, "the item is a " + item.kind + ", not a " + kind);
-        if (item.IsFolder() && !force && !items.Children(owner, id).empty()) {
+        if (item.IsFolder() && !force && !items.ChildrenBatch(owner, id, 1).empty()) {
             throw StorageError(HttpStatus::kConflict, "the folder is not empty");
         }
-        removed = RemoveTree(items, item, UnixTime::NowMs());
+        Detach(items, item, UnixTime::NowMs(), removed);
         transaction.Commit();
     }
-    RemoveContents(removed);
+    FinishRemoval(removed);
 }
 
 StorageItem StorageWriter::Rename(int64_t owner, const std::string& id, const std::string& kind,
@@ -201,7 +258,7 @@ StorageItem StorageWriter::Rename(int64_t owner, const std::string& id, const st
 
 StorageItem StorageWriter::Move(int64_t owner, const std::string& id, const std::string& targetId,
                                 bool force) {
-    std::vector<std::string> replaced;
+    Removed replaced;
     StorageItem item;
     {
         SqlTransaction transaction(database_);
@@ -212,12 +269,9 @@ StorageItem StorageWriter::Move(int64_t owner, const std::string& id, const std:
         if (item.IsFolder() && items.IsWithin(owner, targetId, id)) {
             throw StorageError(HttpStatus::kBadRequest, "a folder cannot go into itself");
         }
-        if (items.Depth(owner, targetId) + 1 + items.Height(owner, id) > kMaxDepth) {
-            throw StorageError(HttpStatus::kBadRequest, "folders nest too deep");
-        }
+        CheckDepth(items, owner, targetId, items.Height(owner, id));
         const int64_t now = UnixTime::NowMs();
-        int64_t freed = 0;
-        replaced = ClearPlace(items, owner, targetId, item.name, item.kind, force, id, now, freed);
+        ClearPlace(items, owner, targetId, item.name, item.kind, force, id, now, replaced);
         items.Place(owner, id, targetId, item.name, now);
         items.Touch(owner, item.parentId, now);
         items.Touch(owner, targetId, now);
@@ -225,17 +279,17 @@ StorageItem StorageWriter::Move(int64_t owner, const std::string& id, const std:
         item.updateTime = now;
         transaction.Commit();
     }
-    RemoveContents(replaced);
+    FinishRemoval(replaced);
     return item;
 }
 
 StorageItem StorageWriter::Copy(int64_t owner, const std::string& id, const std::string& targetId,
                                 bool force) {
-    std::vector<std::string> replaced;
-    std::vector<std::string> shared;
-    StorageItem top;
-    try {
-        SqlTransaction transaction(database_);
+    // Three steps, so that the database is held only for reading the tree and for recording the
+    // copy, never while the contents get their new names on disk.
+    std::vector<StorageItem> tree;
+    {
+        auto guard = database_.Lock();
         ItemStore items(database_);
         const StorageItem item = ItemOf(items, owner, id);
         FolderOf(items, owner, targetId);
@@ -244,31 +298,50 @@ StorageItem StorageWriter::Copy(int64_t owner, const std::string& id, const std:
         if (item.IsFolder() && items.IsWithin(owner, targetId, id)) {
             throw StorageError(HttpStatus::kBadRequest, "a folder cannot be copied into itself");
         }
-        if (items.Depth(owner, targetId) + 1 + items.Height(owner, id) > kMaxDepth) {
-            throw StorageError(HttpStatus::kBadRequest, "folders nest too deep");
+        // Counted (up to the limit) before anything is read or made.
+        const int64_t count = items.CountSubtree(owner, id, limits_.maxCopyItems + 1);
+        if (count > limits_.maxCopyItems) {
+            throw StorageError(HttpStatus::kForbidden, "a copy makes at most " +
+                                                           std::to_string(limits_.maxCopyItems) +
+                                                           " items: copy the tree in parts");
         }
-        const std::vector<StorageItem> tree = items.Subtree(owner, id);
-        int64_t bytes = 0;
-        for (const StorageItem& below : tree) bytes += below.IsFolder() ? 0 : below.size;
-        const int64_t now = UnixTime::NowMs();
-        int64_t freed = 0;
-        replaced = ClearPlace(items, owner, targetId, item.name, item.kind, force, id, now, freed);
-        const auto capacity = items.CapacityOf(owner);
-        if (bytes > ledger_.Free(owner, capacity.total, capacity.used)) throw NoCapacity();
-        std::map<std::string, std::string> newIds{{item.parentId, targetId}};
-        for (StorageItem copy : tree) {
+        CheckItemRoom(items, owner, count);
+        CheckDepth(items, owner, targetId, items.Height(owner, id));
+        tree = items.Subtree(owner, id);
+    }
+    if (tree.empty()) throw StorageError(HttpStatus::kNotFound, "no such item");
+
+    const int64_t now = UnixTime::NowMs();
+    std::map<std::string, std::string> newIds{{tree.front().parentId, targetId}};
+    std::vector<std::string> shared;
+    int64_t bytes = 0;
+    Removed replaced;
+    try {
+        for (StorageItem& copy : tree) {
             const std::string oldId = copy.id;
             copy.id = NewId();
             copy.parentId = newIds.at(copy.parentId);
             copy.updateTime = now;
             newIds[oldId] = copy.id;
-            if (!copy.IsFolder()) {
-                blobs_.Share(oldId, copy.id);
-                shared.push_back(copy.id);
-            }
-            items.Insert(copy);
-            if (oldId == id) top = copy;
+            if (copy.IsFolder()) continue;
+            // A content whose item went meanwhile is gone too: the copy fails as a whole.
+            blobs_.Share(oldId, copy.id, BlobFolder::Durability::Later);
+            shared.push_back(copy.id);
+            bytes += copy.size;
         }
+        // The new names are made durable once for the whole copy, before any item names them.
+        blobs_.SyncShards(shared);
+
+        SqlTransaction transaction(database_);
+        ItemStore items(database_);
+        FolderOf(items, owner, targetId);
+        if (!items.Find(owner, id)) throw StorageError(HttpStatus::kNotFound, "no such item");
+        const StorageItem& top = tree.front();
+        ClearPlace(items, owner, targetId, top.name, top.kind, force, id, now, replaced);
+        CheckItemRoom(items, owner, static_cast<int64_t>(tree.size()));
+        const auto capacity = items.CapacityOf(owner);
+        if (bytes > ledger_.Free(owner, capacity.total, capacity.used)) throw NoCapacity();
+        for (const StorageItem& copy : tree) items.Insert(copy);
         items.AddUsed(owner, bytes);
         items.Touch(owner, targetId, now);
         transaction.Commit();
@@ -276,8 +349,8 @@ StorageItem StorageWriter::Copy(int64_t owner, const std::string& id, const std:
         RemoveContents(shared);
         throw;
     }
-    RemoveContents(replaced);
-    return top;
+    FinishRemoval(replaced);
+    return tree.front();
 }
 
 }  // namespace yundrive

@@ -12,6 +12,12 @@
 
 namespace yundrive {
 
+/// What StorageWriter refuses before any work (StorageService::Settings documents each).
+struct StorageLimits {
+    int64_t maxItems = 1000000;
+    int64_t maxCopyItems = 20000;
+};
+
 /// Every change to the users' trees. Each operation is one database transaction, and file
 /// contents are placed before their items are recorded and removed only after their items are
 /// gone, so a crash at any point leaves either the old state or the new one (at worst an
@@ -21,6 +27,13 @@ namespace yundrive {
 /// type, the root where an item is needed, a folder into itself, nesting too deep), 403 not
 /// enough capacity, 404 unknown item or target, 409 the name is taken.
 ///
+/// Limits, checked before any work: an account holds at most `maxItems` items (403), and one copy
+/// creates at most `maxCopyItems` (403; a larger tree is copied in parts), so that no copy holds
+/// the database for long. Large trees are removed in batches of kRemoveBatchItems, each its own
+/// short transaction: the tree leaves its folder at once (its top row goes first), the rows below
+/// follow batch by batch; rows a crash leaves behind have no parent and are removed by
+/// RemoveDetached at the next start.
+///
 /// "force" decides what happens when the name is taken in the target folder: a new folder with
 /// force answers the folder that is there; an upload, copy or move with force replaces an item
 /// of the same kind (a replaced folder goes with everything in it). Items of the other kind are
@@ -29,6 +42,10 @@ class StorageWriter {
 public:
     /// Deepest nesting of folders below a root.
     static constexpr int kMaxDepth = 128;
+    /// Rows removed per transaction when a tree is taken apart.
+    static constexpr int64_t kRemoveBatchItems = 2000;
+
+    using Limits = StorageLimits;
 
     /// What an upload will create, as checked before its body arrives.
     struct Upload {
@@ -40,7 +57,12 @@ public:
         std::string isLock = "n";
     };
 
-    StorageWriter(DriveDatabase& database, BlobFolder& blobs, CapacityLedger& ledger);
+    StorageWriter(DriveDatabase& database, BlobFolder& blobs, CapacityLedger& ledger,
+                  const Limits& limits = Limits());
+
+    /// Removes the rows (and contents) that an interrupted removal left without a parent.
+    /// Returns the number of items removed.
+    int64_t RemoveDetached();
 
     StorageItem MakeFolder(int64_t owner, const std::string& parentId, const std::string& name,
                            const std::string& isLock, bool force);
@@ -62,24 +84,42 @@ public:
     StorageItem Move(int64_t owner, const std::string& id, const std::string& targetId, bool force);
 
 private:
+    /// What a removal leaves to do once its transaction is committed: the contents of removed
+    /// files, and the folders whose rows went but whose contents are still to be removed.
+    struct Removed {
+        std::vector<std::string> fileIds;
+        std::vector<std::pair<int64_t, std::string>> detachedFolders;
+    };
+
     /// The folder `id` of `owner`, or StorageError 404.
     StorageItem FolderOf(ItemStore& items, int64_t owner, const std::string& id);
     /// The item `id` of `owner` (not the root), or StorageError 400/404.
     StorageItem ItemOf(ItemStore& items, int64_t owner, const std::string& id);
-    /// Deletes an item and everything below it from the database; returns its files' ids.
-    std::vector<std::string> RemoveTree(ItemStore& items, const StorageItem& item, int64_t now);
+    /// StorageError 400 unless a tree `height` folders high fits into folder `parentId`.
+    void CheckDepth(ItemStore& items, int64_t owner, const std::string& parentId, int height);
+    /// StorageError 403 unless the owner may hold `adding` more items.
+    void CheckItemRoom(ItemStore& items, int64_t owner, int64_t adding);
+    /// Removes the row of `item`, and with it the item from its folder; a folder's contents are
+    /// left to FinishRemoval.
+    void Detach(ItemStore& items, const StorageItem& item, int64_t now, Removed& removed);
     /// Frees the place `name` in `folderId` for an item of `kind`: nothing there (or `sourceId`,
     /// the item being moved, itself), or (with force) an item of the same kind that is removed,
-    /// unless it contains `sourceId`. Returns the removed files' ids and adds the bytes they took
-    /// to `freed`. `sourceId` is empty for uploads.
-    std::vector<std::string> ClearPlace(ItemStore& items, int64_t owner, const std::string& folderId,
-                                        const std::string& name, const std::string& kind, bool force,
-                                        const std::string& sourceId, int64_t now, int64_t& freed);
+    /// unless it contains `sourceId`. `sourceId` is empty for uploads.
+    void ClearPlace(ItemStore& items, int64_t owner, const std::string& folderId, const std::string& name,
+                    const std::string& kind, bool force, const std::string& sourceId, int64_t now,
+                    Removed& removed);
+    /// After the commit: removes the contents of removed files and the rows below detached
+    /// folders, in batches.
+    void FinishRemoval(const Removed& removed);
+    /// Removes everything below the detached `folderId`, kRemoveBatchItems rows per transaction;
+    /// returns the number of rows removed.
+    int64_t RemoveBelow(int64_t owner, const std::string& folderId);
     void RemoveContents(const std::vector<std::string>& fileIds);
 
     DriveDatabase& database_;
     BlobFolder& blobs_;
     CapacityLedger& ledger_;
+    Limits limits_;
 };
 
 }  // namespace yundrive

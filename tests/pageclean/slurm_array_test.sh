@@ -37,15 +37,15 @@ fail() {
     exit 1
 }
 
-# Pages: eleven small ones and one full-size page as the last page of the second slice, so that
-# task 1 is still busy with it when the test cancels the task.
+# Pages: fifteen small ones and one full-size page as the second page of the second slice, so
+# that task 1 is busy with it when the test cancels the task, and two pages of its slice are left.
 mkdir -p "$work/small" "$work/large" "$work/logs"
-"$pagesamples" --dpi 100 --batch 11 "$work/small" >/dev/null
+"$pagesamples" --dpi 100 --batch 15 "$work/small" >/dev/null
 "$pagesamples" --dpi 300 --batch 1 "$work/large" >/dev/null
 mv "$work/large/page-001.png" "$work/large/page-large.png"
 mapfile -t small < <(find "$work/small" -name '*.png' | sort)
-[ ${#small[@]} -eq 11 ] || fail "pagesamples wrote ${#small[@]} pages, not 11"
-list=("${small[@]:0:9}" "$work/large/page-large.png" "${small[@]:9}")
+[ ${#small[@]} -eq 15 ] || fail "pagesamples wrote ${#small[@]} pages, not 15"
+list=("${small[@]:0:5}" "$work/large/page-large.png" "${small[@]:5}")
 printf '%s\n' "${list[@]}" >"$work/list.txt"
 
 # The records of two runs, with the times (which differ from run to run) and the run folder
@@ -55,7 +55,7 @@ normalise() {
 }
 
 echo "reference: one pageclean run over the list"
-"$pageclean" clean "@$work/list.txt" --all --jobs 2 --quiet --out "$work/reference/cleaned" \
+"$pageclean" clean "@$work/list.txt" --all --jobs 4 --quiet --out "$work/reference/cleaned" \
     --json "$work/reference/records.jsonl" --report "$work/reference/report" ||
     fail "the reference run failed"
 
@@ -89,22 +89,22 @@ echo "array and merge took $((SECONDS - start)) s"
 diff -r "$work/reference/cleaned" "$work/run/cleaned" || fail "the array's outputs differ from one run's"
 diff <(normalise "$work/reference/records.jsonl" "$work/reference") <(normalise "$work/run/records.jsonl" "$work/run") ||
     fail "the merged records differ from one run's"
-grep -q '>12</b>pages' "$work/run/report/index.html" || fail "the merged report does not count 12 pages"
+grep -q '>16</b>pages' "$work/run/report/index.html" || fail "the merged report does not count 16 pages"
 
 echo "array with task 1 cancelled half-way, then submitted again"
 killed=$(submit_array "$work/resumed")
-# Task 1's slice is pages 2, 6 and 10 of the list (the large one last): cancel it when its first
-# two outputs exist.
-first_outputs=("$work/resumed/cleaned/$(basename "${list[1]}")" "$work/resumed/cleaned/$(basename "${small[5]}")")
+# Task 1's slice is pages 2, 6, 10 and 14 of the list, the large one second: cancel the task when
+# its first output exists. It finishes the page in hand and stops; pages 10 and 14 stay undone.
+first_output="$work/resumed/cleaned/$(basename "${list[1]}")"
 for _ in $(seq 1 3000); do
-    [ -f "${first_outputs[0]}" ] && [ -f "${first_outputs[1]}" ] && break
+    [ -f "$first_output" ] && break
     sleep 0.1
 done
-[ -f "${first_outputs[1]}" ] || fail "task 1 did not start its slice"
+[ -f "$first_output" ] || fail "task 1 did not start its slice"
 scancel "${killed}_1"
 wait_for_jobs "$killed"
-done_before=$(find "$work/resumed/cleaned" -name '*.png' | wc -l)
-[ "$done_before" -lt 12 ] || echo "note: task 1 finished its slice before it was cancelled"
+last_output="$work/resumed/cleaned/$(basename "${list[13]}")"
+[ ! -f "$last_output" ] || echo "note: task 1 finished its slice before it was cancelled"
 # The outputs present now must not be written again: their inodes stay.
 find "$work/resumed/cleaned" -name '*.png' -printf '%f %i\n' | sort >"$work/inodes-before.txt"
 again=$(submit_array "$work/resumed")
@@ -115,7 +115,7 @@ diff -r "$work/reference/cleaned" "$work/resumed/cleaned" || fail "the resumed b
 find "$work/resumed/cleaned" -name '*.png' -printf '%f %i\n' | sort >"$work/inodes-after.txt"
 join "$work/inodes-before.txt" "$work/inodes-after.txt" | awk '$2 != $3 { print "done twice: " $1; bad = 1 } END { exit bad }' ||
     fail "pages done before the cancel were done again"
-[ "$(wc -l <"$work/resumed/records.jsonl")" -eq 12 ] || fail "the resumed merge does not hold one record per page"
+[ "$(wc -l <"$work/resumed/records.jsonl")" -eq 16 ] || fail "the resumed merge does not hold one record per page"
 skipped=$(grep -c '"skipped": "' "$work/resumed/records.jsonl" || true)
-echo "resumed: $done_before pages done before the cancel, $skipped recorded as skipped in the merge"
+echo "resumed: $skipped pages recorded as skipped in the merge (done by the cancelled run, record lost with it)"
 echo "PASSED"

@@ -34,12 +34,9 @@ int RunMerge(const MergeOptions& options, std::FILE* messages) {
     }
     if (!options.reportDir.empty()) {
         BatchSummary summary;
-        summary.command = "merge";
+        summary.command = "merged batch";
         summary.pages = records.size();
         summary.failed = failed;
-        // The shards ran apart, so the batch has no wall time of its own: no rate is shown.
-        summary.seconds = 0.0;
-        summary.jobs = 0;
         const std::filesystem::path index = std::filesystem::path(options.reportDir) / "index.html";
         std::error_code ec;
         std::filesystem::create_directories(options.reportDir, ec);

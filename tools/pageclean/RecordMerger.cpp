@@ -43,7 +43,7 @@ MergeResult MergeRecordFiles(const std::vector<std::string>& paths) {
     }
     std::stable_sort(result.records.begin(), result.records.end(),
                      [](const ReadRecord& a, const ReadRecord& b) {
-                         if (a.item != b.item) return a.item < b.item;
+                         if (a.record.item != b.record.item) return a.record.item < b.record.item;
                          return a.record.pageIndex < b.record.pageIndex;
                      });
     return result;

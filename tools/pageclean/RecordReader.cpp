@@ -109,16 +109,26 @@ bool ParseRecordLine(const std::string& line, ReadRecord& out, std::string& erro
     if (detectors.isObject()) {
         for (const auto& name : detectors.getMemberNames())
             r.detectors.push_back(ToDetector(name, detectors[name]));
-        // The parsed object forgets the order its writer chose (the order the detectors ran); the
-        // line still has it.
+        // The parsed objects forget the order their writer chose (the order the detectors ran, the
+        // order of their values); the line still has it.
         const size_t start = line.find("\"detectors\"");
-        auto position = [&](const DetectorResult& d) { return line.find(JsonString(d.name) + ": {", start); };
-        std::stable_sort(
-            r.detectors.begin(), r.detectors.end(),
-            [&](const DetectorResult& a, const DetectorResult& b) { return position(a) < position(b); });
+        auto position = [&](const std::string& key, size_t from) {
+            return line.find(JsonString(key) + ": ", from);
+        };
+        std::stable_sort(r.detectors.begin(), r.detectors.end(),
+                         [&](const DetectorResult& a, const DetectorResult& b) {
+                             return position(a.name, start) < position(b.name, start);
+                         });
+        for (auto& d : r.detectors) {
+            const size_t from = position(d.name, start);
+            std::stable_sort(d.values.begin(), d.values.end(), [&](const auto& a, const auto& b) {
+                return position(a.first, from) < position(b.first, from);
+            });
+        }
     }
-    out.item = root.get("item", 0).asInt64();
-    out.skipped = root.get("skipped", false).asBool();
+    r.item = root.get("item", 0).asUInt64();
+    if (root["skipped"].isString()) r.skipped = root["skipped"].asString();
+    out.skipped = !r.skipped.empty();
     return true;
 }
 

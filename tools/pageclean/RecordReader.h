@@ -14,8 +14,7 @@ namespace pageclean {
 struct ReadRecord {
     PageRecord record;
     std::string line;
-    long item = 0;         // position of the page's input file in the whole input list (1-based), 0 if absent
-    bool skipped = false;  // the run left the page alone because its outputs existed
+    bool skipped = false;  // the run left the page alone (its outputs existed, or the file was named twice)
 };
 
 // Parses one line. False, with a message in error, when the line is not a page record.

@@ -23,7 +23,8 @@
 # damaged words as above.
 #
 # Settings (environment):
-#   CONTENT_PAGES=../shared/realpages  the folder of real scans
+#   CONTENT_PAGES=../shared/realpages  the folder of real scans (from a linked worktree: the one
+#                         beside the main checkout)
 #   CONTENT_KINDS=1       also clean once per kind of finding (0: only all kinds together)
 #   CONTENT_UNPAPER=1     also measure unpaper (0: leave it out)
 #   CONTENT_SAMPLES=1     also measure on the generated samples (0: leave them out)
@@ -34,7 +35,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# ../shared sits beside the main checkout; from a linked worktree, look beside that checkout.
 pages=${CONTENT_PAGES:-../shared/realpages}
+if [ -z "${CONTENT_PAGES:-}" ] && [ ! -d "$pages" ]; then
+  common=$(git rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
+  if [ -n "$common" ] && [ -d "$common/../../shared/realpages" ]; then pages=$common/../../shared/realpages; fi
+fi
 jobs=${CONTENT_JOBS:-4}
 dpi=${CONTENT_DPI:-300}
 build=${CONTENT_BUILD:-build-bench}

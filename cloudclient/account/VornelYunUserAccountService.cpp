@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 
+#include "internal/CYunAuthorisation.h"
 #include "internal/CYunJson.h"
 #include "internal/CYunRequest.h"
 #include "internal/CYunSettings.h"
@@ -64,8 +65,8 @@ std::wstring VornelYunUserAccountService::GetServer() const { return server; }
 
 int VornelYunUserAccountService::GetAccountInfo(YunAccountInfo& info) {
     CYunRequest request(GetServer() + L"/" + servicePath);
-    request.AddHeader(kHeaderAuthorization, kBearerPrefix + GetToken());
-    request.AddHeader(kHeaderComputerName, GetComputerName_yun());
+    CYunAuthorisation{GetToken(), GetComputerName_yun()}.Authorise(request,
+                                                                   CYunAuthorisation::Order::TokenFirst);
     request.UseGet();
     const CYunExchange exchange = request.Perform();
     if (exchange.TransportFailed()) return kResultTransportFailure;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "internal/CYunAuthorisation.h"
 #include "internal/CYunEscape.h"
 #include "internal/CYunFileNodeReader.h"
 #include "internal/CYunJson.h"
@@ -98,20 +99,27 @@ struct CYunFileServiceCalls {
         return CYunRequest(service.server + L"/" + service.storagePath + tail);
     }
 
-    static void AddComputerName(const VornelYunFileService& service, CYunRequest& request) {
-        request.AddHeader(kHeaderComputerName, service.GetComputerName_yun());
+    // Adds the service's login after the request's own header lines.
+    static void Authorise(const VornelYunFileService& service, CYunRequest& request,
+                          CYunAuthorisation::Order order = CYunAuthorisation::Order::ComputerNameFirst) {
+        CYunAuthorisation{service.GetToken(), service.GetComputerName_yun()}.Authorise(request, order);
     }
 
-    static void AddBearer(const VornelYunFileService& service, CYunRequest& request) {
-        request.AddHeader(kHeaderAuthorization, kBearerPrefix + service.GetToken());
-    }
+    // How a transport failure's text is kept: as it is, or behind the status that was current
+    // before ("httpCode: <status> info: <text>", the capacity check's form).
+    enum class FailureText { Plain, AfterStatus };
 
-    // Runs `request`; records the transport failure (706, the error text without prefix) or the
-    // status. True when an answer came.
-    static bool Run(VornelYunFileService& service, CYunRequest& request, CYunExchange& exchange) {
+    // Runs `request`; records the transport failure (706 and the error text) or the status.
+    // True when an answer came.
+    static bool Run(VornelYunFileService& service, CYunRequest& request, CYunExchange& exchange,
+                    FailureText text = FailureText::Plain) {
         exchange = request.Perform();
         if (exchange.TransportFailed()) {
-            service.lastErrorMsg = platform::AnsiToWide(exchange.errorText);
+            if (text == FailureText::AfterStatus) {
+                service.SetErrorMsgString(platform::AnsiToWide(exchange.errorText));
+            } else {
+                service.lastErrorMsg = platform::AnsiToWide(exchange.errorText);
+            }
             service.lastResponseCode = kResultTransportFailureCode;
             return false;
         }
@@ -145,8 +153,7 @@ struct CYunFileServiceCalls {
             NewRequest(service, L"/" + std::wstring(word) + L"/" + CYunEscape::EscapePathSegment(itemId) +
                                     L"/" + CYunEscape::EscapePathSegment(targetFolderId));
         request.AddHeader(kHeaderForce, TrueOrFalse(force));
-        AddComputerName(service, request);
-        AddBearer(service, request);
+        Authorise(service, request);
         request.UseCustomMethod("PUT");
         if (!Run(service, request, exchange)) return kResultTransportFailure;
         if (exchange.status != kHttpOk) {
@@ -171,8 +178,7 @@ using Calls = CYunFileServiceCalls;
 int VornelYunFileService::GetFileInfoString(const std::wstring& word, const std::wstring& id,
                                             std::string& body) {
     CYunRequest request = Calls::NewRequest(*this, L"/" + word + L"/" + CYunEscape::EscapePathSegment(id));
-    Calls::AddComputerName(*this, request);
-    Calls::AddBearer(*this, request);
+    Calls::Authorise(*this, request);
     request.UseGet();
     CYunExchange exchange;
     if (!Calls::Run(*this, request, exchange)) return kResultTransportFailure;
@@ -232,8 +238,7 @@ int VornelYunFileService::GetFileInfoByPath(const std::wstring& path, FileNodeIn
 
     CYunRequest request = Calls::NewRequest(*this, L"/getByPath");
     request.AddHeader(kHeaderPath, CYunEscape::EscapeStr(fullPath));
-    Calls::AddBearer(*this, request);
-    Calls::AddComputerName(*this, request);
+    Calls::Authorise(*this, request, CYunAuthorisation::Order::TokenFirst);
     request.UseGet();
     CYunExchange exchange;
     if (!Calls::Run(*this, request, exchange)) return kResultTransportFailure;
@@ -255,8 +260,7 @@ int VornelYunFileService::MakeDir(const std::wstring& parentId, const std::wstri
     request.AddHeader(kHeaderName, CYunEscape::EscapeStr(name));
     request.AddHeader(kHeaderIsLock, (attributes & FileNodeInfo::Locked) ? L"p" : L"n");
     request.AddHeader(kHeaderForce, TrueOrFalse(force));
-    Calls::AddComputerName(*this, request);
-    Calls::AddBearer(*this, request);
+    Calls::Authorise(*this, request);
     request.UseCustomMethod("PUT");
     CYunExchange exchange;
     if (!Calls::Run(*this, request, exchange)) return kResultTransportFailure;
@@ -275,8 +279,7 @@ int VornelYunFileService::DeleteFileItem(const std::wstring& id, const std::wstr
     CYunRequest request = Calls::NewRequest(*this, L"/delete/" + CYunEscape::EscapePathSegment(id));
     request.AddHeader(kHeaderType, itemType);
     request.AddHeader(kHeaderForce, TrueOrFalse(itemType != kTypeFile && force));
-    Calls::AddComputerName(*this, request);
-    Calls::AddBearer(*this, request);
+    Calls::Authorise(*this, request);
     return Calls::Command(*this, request, "DELETE");
 }
 
@@ -286,8 +289,7 @@ int VornelYunFileService::RenameFileItem(const std::wstring& id, const std::wstr
     CYunRequest request = Calls::NewRequest(*this, L"/rename/" + CYunEscape::EscapePathSegment(id));
     request.AddHeader(kHeaderType, itemType);
     request.AddHeader(kHeaderName, CYunEscape::EscapeStr(newName));
-    Calls::AddComputerName(*this, request);
-    Calls::AddBearer(*this, request);
+    Calls::Authorise(*this, request);
     return Calls::Command(*this, request, "PUT");
 }
 
@@ -324,16 +326,11 @@ int VornelYunFileService::CanServerAffordTheSizeOfFile(const std::wstring& itemT
     CYunRequest request = Calls::NewRequest(*this, L"/checkEnoughCapacity");
     request.AddHeader(kHeaderType, itemType);
     request.AddHeader(kHeaderSize, std::to_wstring(size));
-    Calls::AddComputerName(*this, request);
-    Calls::AddBearer(*this, request);
+    Calls::Authorise(*this, request);
     request.UseGet();
-    const CYunExchange exchange = request.Perform();
-    if (exchange.TransportFailed()) {
-        SetErrorMsgString(platform::AnsiToWide(exchange.errorText));
-        lastResponseCode = kResultTransportFailureCode;
+    CYunExchange exchange;
+    if (!Calls::Run(*this, request, exchange, Calls::FailureText::AfterStatus))
         return kResultTransportFailure;
-    }
-    lastResponseCode = static_cast<std::int32_t>(exchange.status);
     if (exchange.status == kHttpOk) return kResultSuccess;
     const YunResultMsg refusal(exchange.BodyText());
     SetErrorMsgString(refusal.context);

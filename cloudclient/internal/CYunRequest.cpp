@@ -131,146 +131,178 @@ bool CYunRequest::IsSafeHeaderValue(const std::wstring& value) {
     return value.find_first_of(std::wstring(L"\r\n\0", 3)) == std::wstring::npos;
 }
 
-CYunExchange CYunRequest::Perform() {
+// What one Perform keeps while libcurl runs: the callbacks write here, the failure report reads.
+struct CYunRequest::PerformState {
     CYunExchange exchange;
+    CYunSettings settings;
+    std::list<std::string> headerList;  // libcurl keeps pointers into it until the end
+    std::uint64_t headerBytes = 0;
+    ProgressContext progress;
+    std::uint64_t sent = 0;  // upload bytes handed to libcurl
+    bool sourceEndedEarly = false;
+};
+
+bool CYunRequest::RefuseEarly(CYunExchange& exchange) const {
     if (refuseHeaders_) {
         exchange.refused = true;
         exchange.curlCode = CURLE_BAD_FUNCTION_ARGUMENT;
         exchange.errorText = "header value contains a line break";
-        return exchange;
+        return true;
     }
     if (!LibraryInitialized()) {
         exchange.refused = true;
         exchange.curlCode = CURLE_FAILED_INIT;
         exchange.errorText = "HTTP library not initialised";
-        return exchange;
+        return true;
     }
+    return false;
+}
 
-    const CYunSettings settings = CYunSettings::Current();
+void CYunRequest::SetTarget(curlpp::Easy& request, PerformState& state) const {
+    request.setOpt(curlpp::options::Url(url_));
+    request.setOpt(curlpp::options::NoSignal(true));
+    request.setOpt(curlpp::options::FollowLocation(false));
+    // The drive speaks HTTP only: a server setting with another scheme (file://, ftp://, ...)
+    // would "complete" with status 0 and read as success, so it fails as a transport error.
+    curl_easy_setopt(request.getHandle(), CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    state.headerList.assign(headerLines_.begin(), headerLines_.end());
+    // libcurl would ask for "100 Continue" before a large upload body and wait a second for
+    // a server that does not answer it; the upload's capacity check already refuses early.
+    if (uploadSource_) state.headerList.push_back(kNoExpectHeader);
+    if (!state.headerList.empty()) request.setOpt(curlpp::options::HttpHeader(state.headerList));
     const CYunNetworkState& network = CYunNetworkState::Instance();
-    std::uint64_t headerBytes = 0;
-    bool performed = false;
-    ProgressContext progressContext;
-    std::uint64_t sent = 0;  // upload bytes handed to libcurl
-    bool sourceEndedEarly = false;
-    try {
-        curlpp::Easy request;
-        request.setOpt(curlpp::options::Url(url_));
-        request.setOpt(curlpp::options::NoSignal(true));
-        request.setOpt(curlpp::options::FollowLocation(false));
-        // The drive speaks HTTP only: a server setting with another scheme (file://, ftp://, ...)
-        // would "complete" with status 0 and read as success, so it fails as a transport error.
-        curl_easy_setopt(request.getHandle(), CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-        std::list<std::string> headerList(headerLines_.begin(), headerLines_.end());
-        // libcurl would ask for "100 Continue" before a large upload body and wait a second for
-        // a server that does not answer it; the upload's capacity check already refuses early.
-        if (uploadSource_) headerList.push_back(kNoExpectHeader);
-        if (!headerList.empty()) request.setOpt(curlpp::options::HttpHeader(headerList));
-        if (network.ProxyEnabled()) {
-            request.setOpt(curlpp::options::Proxy(platform::WideToAnsi(network.ProxyAddress())));
-            request.setOpt(curlpp::options::ProxyUserPwd(platform::WideToAnsi(network.ProxyCredentials())));
-        }
-        if (explicitGet_) request.setOpt(curlpp::options::HttpGet(true));
-        if (!customMethod_.empty()) request.setOpt(curlpp::options::CustomRequest(customMethod_));
-        const bool transfer = static_cast<bool>(uploadSource_) || static_cast<bool>(downloadSink_);
-        const long totalLimit = totalTimeoutSeconds_ > 0 ? totalTimeoutSeconds_
-                                : transfer               ? 0
-                                                         : settings.totalTimeoutSeconds;
-        if (totalLimit > 0) request.setOpt(curlpp::options::Timeout(totalLimit));
-        request.setOpt(curlpp::options::ConnectTimeout(settings.connectTimeoutSeconds));
-        request.setOpt(curlpp::options::LowSpeedLimit(CYunSettings::kLowSpeedLimitBytesPerSecond));
-        request.setOpt(curlpp::options::LowSpeedTime(settings.lowSpeedTimeSeconds));
-        if (!settings.caBundle.empty()) request.setOpt(curlpp::options::CaInfo(settings.caBundle));
+    if (network.ProxyEnabled()) {
+        request.setOpt(curlpp::options::Proxy(platform::WideToAnsi(network.ProxyAddress())));
+        request.setOpt(curlpp::options::ProxyUserPwd(platform::WideToAnsi(network.ProxyCredentials())));
+    }
+    if (explicitGet_) request.setOpt(curlpp::options::HttpGet(true));
+    if (!customMethod_.empty()) request.setOpt(curlpp::options::CustomRequest(customMethod_));
+    if (!state.settings.caBundle.empty()) request.setOpt(curlpp::options::CaInfo(state.settings.caBundle));
+}
 
-        CURL* handle = request.getHandle();
-        if (uploadSource_) {
-            request.setOpt(curlpp::options::Upload(true));
-            curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(uploadSize_));
-            curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kTransferBufferBytes);
-            // Exactly the declared bytes leave the source; a source that ends before them stops the
-            // exchange instead of leaving the server waiting for the rest.
-            const BodySource& source = uploadSource_;
-            const std::uint64_t declared = static_cast<std::uint64_t>(uploadSize_ > 0 ? uploadSize_ : 0);
-            request.setOpt(
-                curlpp::options::ReadFunction([&source, &sent, &sourceEndedEarly, declared](
-                                                  char* data, size_t size, size_t count) -> size_t {
-                    const std::uint64_t room = std::min<std::uint64_t>(declared - sent, size * count);
-                    if (room == 0) return 0;
-                    std::size_t n = 0;
+void CYunRequest::SetLimits(curlpp::Easy& request, const CYunSettings& settings) const {
+    const bool transfer = static_cast<bool>(uploadSource_) || static_cast<bool>(downloadSink_);
+    const long totalLimit = totalTimeoutSeconds_ > 0 ? totalTimeoutSeconds_
+                            : transfer               ? 0
+                                                     : settings.totalTimeoutSeconds;
+    if (totalLimit > 0) request.setOpt(curlpp::options::Timeout(totalLimit));
+    request.setOpt(curlpp::options::ConnectTimeout(settings.connectTimeoutSeconds));
+    request.setOpt(curlpp::options::LowSpeedLimit(CYunSettings::kLowSpeedLimitBytesPerSecond));
+    request.setOpt(curlpp::options::LowSpeedTime(settings.lowSpeedTimeSeconds));
+}
+
+void CYunRequest::SetUploadSource(curlpp::Easy& request, PerformState& state) const {
+    if (!uploadSource_) return;
+    CURL* handle = request.getHandle();
+    request.setOpt(curlpp::options::Upload(true));
+    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(uploadSize_));
+    curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kTransferBufferBytes);
+    // Exactly the declared bytes leave the source; a source that ends before them stops the
+    // exchange instead of leaving the server waiting for the rest.
+    const BodySource& source = uploadSource_;
+    const std::uint64_t declared = static_cast<std::uint64_t>(uploadSize_ > 0 ? uploadSize_ : 0);
+    request.setOpt(curlpp::options::ReadFunction(
+        [&source, &state, declared](char* data, size_t size, size_t count) -> size_t {
+            const std::uint64_t room = std::min<std::uint64_t>(declared - state.sent, size * count);
+            if (room == 0) return 0;
+            std::size_t n = 0;
+            try {
+                n = std::min<std::size_t>(source(data, 1, static_cast<std::size_t>(room)), room);
+            } catch (...) {
+                n = 0;
+            }
+            if (n == 0) {
+                state.sourceEndedEarly = true;
+                return CURL_READFUNC_ABORT;
+            }
+            state.sent += n;
+            return n;
+        }));
+}
+
+void CYunRequest::SetAnswerSinks(curlpp::Easy& request, PerformState& state) const {
+    CURL* handle = request.getHandle();
+    if (downloadSink_) curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kTransferBufferBytes);
+    // Sinks never throw: running out of memory ends the exchange as a write error.
+    const std::uint64_t answerLimit = state.settings.maxAnswerBytes;
+    const BodySink& sink = downloadSink_;
+    CYunExchange& exchange = state.exchange;
+    request.setOpt(curlpp::options::WriteFunction(
+        [&exchange, &sink, handle, answerLimit](char* data, size_t size, size_t count) -> size_t {
+            const std::size_t length = size * count;
+            if (sink) {
+                long status = 0;
+                curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+                if (status == 200) {
                     try {
-                        n = std::min<std::size_t>(source(data, 1, static_cast<std::size_t>(room)), room);
+                        return sink(data, size, count);
                     } catch (...) {
-                        n = 0;
-                    }
-                    if (n == 0) {
-                        sourceEndedEarly = true;
-                        return CURL_READFUNC_ABORT;
-                    }
-                    sent += n;
-                    return n;
-                }));
-        }
-        if (downloadSink_) curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kTransferBufferBytes);
-
-        // Sinks never throw: running out of memory ends the exchange as a write error.
-        const std::uint64_t answerLimit = settings.maxAnswerBytes;
-        const BodySink& sink = downloadSink_;
-        request.setOpt(curlpp::options::WriteFunction(
-            [&exchange, &sink, handle, answerLimit](char* data, size_t size, size_t count) -> size_t {
-                const std::size_t length = size * count;
-                if (sink) {
-                    long status = 0;
-                    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-                    if (status == 200) {
-                        try {
-                            return sink(data, size, count);
-                        } catch (...) {
-                            return 0;
-                        }
+                        return 0;
                     }
                 }
-                return KeepInMemory(exchange, answerLimit, data, length);
-            }));
-        // Header lines are counted, not kept: nothing reads them.
-        request.setOpt(
-            curlpp::options::HeaderFunction([&headerBytes](char*, size_t size, size_t count) -> size_t {
-                headerBytes += size * count;
-                return headerBytes > kMaxHeaderBlockBytes ? 0 : size * count;
-            }));
+            }
+            return KeepInMemory(exchange, answerLimit, data, length);
+        }));
+    // Header lines are counted, not kept: nothing reads them.
+    std::uint64_t& headerBytes = state.headerBytes;
+    request.setOpt(
+        curlpp::options::HeaderFunction([&headerBytes](char*, size_t size, size_t count) -> size_t {
+            headerBytes += size * count;
+            return headerBytes > kMaxHeaderBlockBytes ? 0 : size * count;
+        }));
+}
 
-        if (progress_) {
-            progressContext.handle = handle;
-            progressContext.progress = &progress_;
-            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&progressContext));
-            request.setOpt(curlpp::options::NoProgress(false));
-        }
+void CYunRequest::SetProgress(curlpp::Easy& request, PerformState& state) const {
+    if (!progress_) return;
+    CURL* handle = request.getHandle();
+    state.progress.handle = handle;
+    state.progress.progress = &progress_;
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&state.progress));
+    request.setOpt(curlpp::options::NoProgress(false));
+}
 
+void CYunRequest::ExplainFailure(PerformState& state) const {
+    CYunExchange& exchange = state.exchange;
+    if (exchange.curlCode == CURLE_OK) return;
+    exchange.status = 0;
+    if (exchange.answerTooLarge)
+        exchange.errorText = "answer larger than " + std::to_string(state.settings.maxAnswerBytes) +
+                             " bytes (max_answer_size)";
+    exchange.abortedByProgress = state.progress.stopped;
+    if (state.sourceEndedEarly)
+        exchange.errorText = "upload source ended after " + std::to_string(state.sent) + " of " +
+                             std::to_string(uploadSize_) + " bytes";
+}
+
+CYunExchange CYunRequest::Perform() {
+    PerformState state;
+    if (RefuseEarly(state.exchange)) return std::move(state.exchange);
+    state.settings = CYunSettings::Current();
+    bool performed = false;
+    try {
+        curlpp::Easy request;
+        SetTarget(request, state);
+        SetLimits(request, state.settings);
+        SetUploadSource(request, state);
+        SetAnswerSinks(request, state);
+        SetProgress(request, state);
         performed = true;
         request.perform();
-        exchange.status = ReadStatus(request);
+        state.exchange.status = ReadStatus(request);
     } catch (const curlpp::LibcurlRuntimeError& e) {
-        exchange.curlCode = e.whatCode();
-        exchange.errorText = ErrorTextFor(exchange.curlCode, e.what());
+        state.exchange.curlCode = e.whatCode();
+        state.exchange.errorText = ErrorTextFor(state.exchange.curlCode, e.what());
     } catch (const curlpp::LibcurlLogicError& e) {
-        exchange.curlCode = e.whatCode();
-        exchange.errorText = ErrorTextFor(exchange.curlCode, e.what());
+        state.exchange.curlCode = e.whatCode();
+        state.exchange.errorText = ErrorTextFor(state.exchange.curlCode, e.what());
     } catch (const std::exception& e) {
-        exchange.curlCode = CURLE_FAILED_INIT;
-        exchange.errorText = ErrorTextFor(exchange.curlCode, e.what());
+        state.exchange.curlCode = CURLE_FAILED_INIT;
+        state.exchange.errorText = ErrorTextFor(state.exchange.curlCode, e.what());
     }
-    if (exchange.curlCode != CURLE_OK) {
-        exchange.status = 0;
-        if (exchange.answerTooLarge)
-            exchange.errorText =
-                "answer larger than " + std::to_string(settings.maxAnswerBytes) + " bytes (max_answer_size)";
-        exchange.abortedByProgress = progressContext.stopped;
-        if (sourceEndedEarly)
-            exchange.errorText = "upload source ended after " + std::to_string(sent) + " of " +
-                                 std::to_string(uploadSize_) + " bytes";
-    }
-    if (performed) CYunNetworkState::Instance().RecordPerformResult(exchange.curlCode);
-    return exchange;
+    ExplainFailure(state);
+    if (performed) CYunNetworkState::Instance().RecordPerformResult(state.exchange.curlCode);
+    return std::move(state.exchange);
 }
 
 void CYunRequest::InitializeLibrary() {

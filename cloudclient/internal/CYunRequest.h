@@ -15,6 +15,8 @@ class Easy;
 
 namespace vornelyun {
 
+class CYunSettings;
+
 // Outcome of one exchange. A transport failure (the exchange failed inside the HTTP client, or
 // was refused before it started) is a value here, never an exception.
 struct CYunExchange {
@@ -126,6 +128,17 @@ public:
     static bool IsSafeHeaderValue(const std::wstring& value);
 
 private:
+    struct PerformState;
+
+    // The steps of Perform, in order.
+    bool RefuseEarly(CYunExchange& exchange) const;
+    void SetTarget(curlpp::Easy& request, PerformState& state) const;
+    void SetLimits(curlpp::Easy& request, const CYunSettings& settings) const;
+    void SetUploadSource(curlpp::Easy& request, PerformState& state) const;
+    void SetAnswerSinks(curlpp::Easy& request, PerformState& state) const;
+    void SetProgress(curlpp::Easy& request, PerformState& state) const;
+    void ExplainFailure(PerformState& state) const;
+
     std::string url_;
     std::vector<std::string> headerLines_;
     bool refuseHeaders_ = false;

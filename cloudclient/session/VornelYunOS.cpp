@@ -1,5 +1,6 @@
 #include "session/VornelYunOS.h"
 
+#include "internal/CYunAuthorisation.h"
 #include "internal/CYunRequest.h"
 #include "internal/CYunSettings.h"
 #include "internal/Crypter.h"
@@ -47,8 +48,7 @@ int VornelYunOS::Login(const std::wstring& userName, const std::wstring& passwor
 
 bool VornelYunOS::ConnectToServer() {
     CYunRequest request(server + L"/" + kAccountServicePath);
-    request.AddHeader(kHeaderAuthorization, kBearerPrefix + token);
-    request.AddHeader(kHeaderComputerName, computerName);
+    CYunAuthorisation{token, computerName}.Authorise(request, CYunAuthorisation::Order::TokenFirst);
     const CYunExchange exchange = request.Perform();
     if (exchange.TransportFailed()) return false;
     httpCode = static_cast<std::int32_t>(exchange.status);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "file/VornelYunFileService.h"
+#include "internal/CYunAuthorisation.h"
 #include "internal/CYunEscape.h"
 #include "internal/CYunRequest.h"
 #include "internal/CYunTransferCalls.h"
@@ -111,8 +112,7 @@ int UploadYunFileTransfer::Transfer() {
     request.AddHeader(kHeaderSize, std::to_wstring(size));
     request.AddHeader(kHeaderIsLock, L"n");
     request.AddHeader(kHeaderForce, force ? L"true" : L"false");
-    request.AddHeader(kHeaderComputerName, service->GetComputerName_yun());
-    request.AddHeader(kHeaderAuthorization, kBearerPrefix + service->GetToken());
+    CYunAuthorisation{service->GetToken(), service->GetComputerName_yun()}.Authorise(request);
 
     // The request sends exactly `size` bytes from the source, however much more it holds.
     const YunReadTrait source = stream ? stream->GetITrait() : YunReadTrait();

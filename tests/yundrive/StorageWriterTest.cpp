@@ -174,7 +174,16 @@ TEST_F(StorageWriterTest, LargeTreesGoInBatchesAndWhatAStopLeftGoesAtTheNextStar
     // More rows than one batch: folders (cheap to make) and a few files.
     const std::string big = Tree("-1", "big", static_cast<int>(StorageWriter::kRemoveBatchItems) + 100, 0);
     const std::string deep = Tree(big, "deep", 2, 3);
-    ASSERT_GT(Items(), StorageWriter::kRemoveBatchItems);
+    const int64_t bigItems = Items() - keptItems;
+    ASSERT_GT(bigItems, StorageWriter::kCopyBatchItems);
+    // A copy of more rows than one batch records them all, and its contents.
+    const std::string target = Folder("-1", "target");
+    writer_->Copy(owner_, big, target, false);
+    EXPECT_EQ(Items(), keptItems + 1 + 2 * bigItems);
+    EXPECT_EQ(Used(), 2 + 2 * 6);
+    EXPECT_EQ(StoredContents(), 2u + 2 * 6);
+    writer_->Delete(owner_, target, "folder", true);
+    EXPECT_EQ(Items(), keptItems + bigItems);
     writer_->Delete(owner_, big, "folder", true);
     EXPECT_EQ(Items(), keptItems);
     EXPECT_EQ(Rows(), keptItems);

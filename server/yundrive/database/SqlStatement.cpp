@@ -50,6 +50,11 @@ void SqlStatement::Run() {
     }
 }
 
+void SqlStatement::Reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
 int64_t SqlStatement::ColumnInt(int index) const { return sqlite3_column_int64(statement_, index); }
 
 std::string SqlStatement::ColumnText(int index) const {

@@ -33,6 +33,9 @@ public:
     /// Runs the statement to its end, ignoring rows.
     void Run();
 
+    /// Makes the statement ready to run again with new bindings.
+    void Reset();
+
     /// Integer value of column `index` of the current row (0 for NULL).
     int64_t ColumnInt(int index) const;
     /// Text value of column `index` of the current row (empty for NULL).

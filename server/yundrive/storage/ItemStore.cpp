@@ -205,10 +205,13 @@ int64_t ItemStore::LatestChange(int64_t owner, const std::string& id) {
     return std::max(item->updateTime, below);
 }
 
-void ItemStore::Insert(const StorageItem& item) {
-    auto insert = database_.Prepare(
-        "INSERT INTO items (id, owner, parent_id, name, kind, size, md5, is_lock, update_time) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+namespace {
+
+constexpr char kInsert[] =
+    "INSERT INTO items (id, owner, parent_id, name, kind, size, md5, is_lock, update_time) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+
+void BindItem(SqlStatement& insert, const StorageItem& item) {
     insert.Bind(1, item.id)
         .Bind(2, item.owner)
         .Bind(3, item.parentId)
@@ -218,8 +221,26 @@ void ItemStore::Insert(const StorageItem& item) {
         .Bind(7, item.md5)
         .Bind(8, item.isLock)
         .Bind(9, item.updateTime);
+}
+
+}  // namespace
+
+void ItemStore::Insert(const StorageItem& item) {
+    auto insert = database_.Prepare(kInsert);
+    BindItem(insert, item);
     insert.Run();
     AddItemCount(database_, item.owner, 1);
+}
+
+void ItemStore::InsertAll(const std::vector<StorageItem>& items, size_t begin, size_t end) {
+    if (begin >= end) return;
+    auto insert = database_.Prepare(kInsert);
+    for (size_t i = begin; i < end; ++i) {
+        BindItem(insert, items[i]);
+        insert.Run();
+        insert.Reset();
+    }
+    AddItemCount(database_, items[begin].owner, static_cast<int64_t>(end - begin));
 }
 
 void ItemStore::Remove(int64_t owner, const std::vector<std::string>& ids) {

@@ -74,6 +74,9 @@ public:
     /// Adds a row for `item` (id, owner, parent and name set by the caller) and counts it.
     void Insert(const StorageItem& item);
 
+    /// Adds the rows of items[begin, end) and counts them (one statement for them all).
+    void InsertAll(const std::vector<StorageItem>& items, size_t begin, size_t end);
+
     /// Deletes the rows of these ids and no longer counts them.
     void Remove(int64_t owner, const std::vector<std::string>& ids);
 

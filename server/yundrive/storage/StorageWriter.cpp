@@ -314,43 +314,65 @@ StorageItem StorageWriter::Copy(int64_t owner, const std::string& id, const std:
     const int64_t now = UnixTime::NowMs();
     std::map<std::string, std::string> newIds{{tree.front().parentId, targetId}};
     std::vector<std::string> shared;
-    int64_t bytes = 0;
+    std::vector<std::string> oldIds;
+    for (StorageItem& copy : tree) {
+        oldIds.push_back(copy.id);
+        copy.id = NewId();
+        copy.parentId = newIds.at(copy.parentId);
+        copy.updateTime = now;
+        newIds[oldIds.back()] = copy.id;
+    }
+    const StorageItem& top = tree.front();
+    size_t recorded = 1;  // rows below the top recorded so far end here
     Removed replaced;
     try {
-        for (StorageItem& copy : tree) {
-            const std::string oldId = copy.id;
-            copy.id = NewId();
-            copy.parentId = newIds.at(copy.parentId);
-            copy.updateTime = now;
-            newIds[oldId] = copy.id;
-            if (copy.IsFolder()) continue;
+        for (size_t i = 0; i < tree.size(); ++i) {
+            if (tree[i].IsFolder()) continue;
             // A content whose item went meanwhile is gone too: the copy fails as a whole.
-            blobs_.Share(oldId, copy.id, BlobFolder::Durability::Later);
-            shared.push_back(copy.id);
-            bytes += copy.size;
+            blobs_.Share(oldIds[i], tree[i].id, BlobFolder::Durability::Later);
+            shared.push_back(tree[i].id);
         }
         // The new names are made durable once for the whole copy, before any item names them.
         blobs_.SyncShards(shared);
+
+        // The rows below the top go in first, a batch per transaction: without the top's row
+        // they belong to no folder yet, so nobody sees a half-made copy (and a stop leaves rows
+        // that the next start removes).
+        while (recorded < tree.size()) {
+            const size_t end = std::min(tree.size(), recorded + static_cast<size_t>(kCopyBatchItems));
+            int64_t bytes = 0;
+            for (size_t i = recorded; i < end; ++i) bytes += tree[i].IsFolder() ? 0 : tree[i].size;
+            SqlTransaction transaction(database_);
+            ItemStore items(database_);
+            CheckItemRoom(items, owner, static_cast<int64_t>(end - recorded));
+            const auto capacity = items.CapacityOf(owner);
+            if (bytes > ledger_.Free(owner, capacity.total, capacity.used)) throw NoCapacity();
+            items.InsertAll(tree, recorded, end);
+            items.AddUsed(owner, bytes);
+            transaction.Commit();
+            recorded = end;
+        }
 
         SqlTransaction transaction(database_);
         ItemStore items(database_);
         FolderOf(items, owner, targetId);
         if (!items.Find(owner, id)) throw StorageError(HttpStatus::kNotFound, "no such item");
-        const StorageItem& top = tree.front();
         ClearPlace(items, owner, targetId, top.name, top.kind, force, id, now, replaced);
-        CheckItemRoom(items, owner, static_cast<int64_t>(tree.size()));
+        CheckItemRoom(items, owner, 1);
+        const int64_t topBytes = top.IsFolder() ? 0 : top.size;
         const auto capacity = items.CapacityOf(owner);
-        if (bytes > ledger_.Free(owner, capacity.total, capacity.used)) throw NoCapacity();
-        for (const StorageItem& copy : tree) items.Insert(copy);
-        items.AddUsed(owner, bytes);
+        if (topBytes > ledger_.Free(owner, capacity.total, capacity.used)) throw NoCapacity();
+        items.Insert(top);
+        items.AddUsed(owner, topBytes);
         items.Touch(owner, targetId, now);
         transaction.Commit();
     } catch (...) {
+        if (recorded > 1) RemoveBelow(owner, top.id);
         RemoveContents(shared);
         throw;
     }
     FinishRemoval(replaced);
-    return tree.front();
+    return top;
 }
 
 }  // namespace yundrive

@@ -29,9 +29,10 @@ struct StorageLimits {
 ///
 /// Limits, checked before any work: an account holds at most `maxItems` items (403), and one copy
 /// creates at most `maxCopyItems` (403; a larger tree is copied in parts), so that no copy holds
-/// the database for long. Large trees are removed in batches of kRemoveBatchItems, each its own
-/// short transaction: the tree leaves its folder at once (its top row goes first), the rows below
-/// follow batch by batch; rows a crash leaves behind have no parent and are removed by
+/// the database for long. A copy records its rows in batches of kCopyBatchItems, the top's row
+/// last, so that the copy appears whole or not at all. Large trees are removed in batches of
+/// kRemoveBatchItems, each its own short transaction: the tree leaves its folder at once (its top row goes
+/// first), the rows below follow batch by batch; rows a crash leaves behind have no parent and are removed by
 /// RemoveDetached at the next start.
 ///
 /// "force" decides what happens when the name is taken in the target folder: a new folder with
@@ -44,6 +45,8 @@ public:
     static constexpr int kMaxDepth = 128;
     /// Rows removed per transaction when a tree is taken apart.
     static constexpr int64_t kRemoveBatchItems = 2000;
+    /// Rows recorded per transaction when a copy is recorded.
+    static constexpr int64_t kCopyBatchItems = 2000;
 
     using Limits = StorageLimits;
 

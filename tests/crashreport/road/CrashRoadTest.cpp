@@ -113,6 +113,8 @@ protected:
         program_ = root_ / "program";
         fs::create_directories(program_ / "PluginsConfig" / "TzBugReport");
         fs::copy_file(TZBUGREPORT_PROGRAM, program_ / "TzBugReport");
+        fs::create_directories(root_ / "lib");
+        fs::copy_file(VORNELYUN_LIBRARY, root_ / "lib" / VORNELYUN_LIBRARY_SONAME);
         std::ofstream(program_ / "PluginsConfig" / "TzBugReport" / "SendYUNPAN.xml")
             << "<?xml version=\"1.0\"?>\n<SendYUNPAN>\n  <ACCOUNT VORNELYUN_ACCOUNT=\"" << url << "\"/>\n"
             << "  <YUNPAN VORNELYUN_YUNPAN=\"" << url << "\"/>\n  <USER_NAME USER_NAME=\"" << kUser
@@ -151,7 +153,8 @@ protected:
                Quote((root_ / "none.conf").string()) + " VORNELYUN_ACCOUNT_RSA_MODULUS=" + modulus_ +
                " VORNELYUN_ACCOUNT_RSA_EXPONENT=" + exponent_ +
                " XDG_CACHE_HOME=" + Quote((root_ / "home" / "cache").string()) +
-               " TMPDIR=" + Quote((root_ / "tmp").string());
+               " TMPDIR=" + Quote((root_ / "tmp").string()) +
+               " LD_LIBRARY_PATH=" + Quote((root_ / "lib").string());
     }
 
     // Starts the tool for dump on a virtual display, clicks OK (the default button) once its
@@ -309,11 +312,11 @@ TEST_F(CrashRoad, AProgramFolderTheUserMayNotWriteStillDeliversTheWholeReport) {
         if (!OnPath("setpriv"))
             GTEST_SKIP() << "running as root, and setpriv is missing to drop to another user";
         runAs = kAsNobody;
-        const std::string probe =
-            std::string(kAsNobody) + " " + Quote((program_ / "TzBugReport").string()) + " >/dev/null 2>&1";
+        const std::string probe = Environment() + " " + kAsNobody + " " +
+                                  Quote((program_ / "TzBugReport").string()) + " >/dev/null 2>&1";
         if (WEXITSTATUS(std::system(probe.c_str())) != 1)
-            GTEST_SKIP() << "the tool cannot run under an unprivileged account here (its libraries are not "
-                            "readable to others), so an unwritable program folder cannot be made for it";
+            GTEST_SKIP() << "the tool cannot run under an unprivileged account here (a library it needs is "
+                            "not readable to others), so no program folder it may not write to can be made";
     }
     const fs::path dump = host_ / kDumpName;
     std::ofstream(dump) << std::string(200000, 'D');

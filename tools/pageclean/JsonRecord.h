@@ -12,6 +12,10 @@
 //                "cutline": {"found": true, "ms": 60.7, "line": [x1, y1, x2, y2], "vertical": true},
 //                "tables": {"found": true, "ms": 40.0, "regions": [...], "cells": [...]}}}
 //
+// clean adds, per detector it judged, "erased": [regions] and "kept": [{"region": [...], "reason":
+// "part of a text line"}], and per page "review": [reasons a person should look at it],
+// "erasedContentShare" (share of the content's ink erased) and "guardMs" (the content guard's time).
+//
 // Coordinates are pixels of the input page; "page" counts from 1 within a multi-page file.
 
 #include <string>

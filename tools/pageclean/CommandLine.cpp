@@ -48,12 +48,15 @@ std::string UsageText() {
            "[--json "
            "FILE]\n"
            "                 [--annotate DIR] [--report DIR]\n"
+           "       pageclean merge RECORDS... [--json FILE] [--report DIR]\n"
            "\n"
            "PAGE is an image file (PNG, TIFF incl. multi-page, JPEG, BMP, PNM, WebP), a folder (searched\n"
            "recursively) or @LIST, a text file with one path per line.\n"
            "\n"
            "analyse   runs the detectors on every page and writes one JSON record per page (JSON Lines).\n"
            "clean     edits the pages as asked and writes them to --out; inputs are never overwritten.\n"
+           "merge     joins the record files of a batch's shards into one, in input order, with one\n"
+           "          report for the whole batch (one record per page; a page done beats a page skipped).\n"
            "  --deskew   turn a skewed page (two estimates agree)  --borders  fill black borders and the "
            "bed\n"
            "  --holes    fill punch holes in the margin          --specks   fill dust and blots\n"
@@ -72,6 +75,7 @@ std::string UsageText() {
            "  --only LIST      analyse: run only these detectors (" +
            detectors +
            ")\n"
+           "  --skip-existing  leave pages whose output files are all present (to finish a killed batch)\n"
            "  --quiet          no progress output\n"
            "\n"
            "exit status: 0 every page done, 1 some pages failed, 2 bad usage or nothing to do\n";
@@ -88,6 +92,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         options.command = Command::Analyse;
     } else if (command == "clean") {
         options.command = Command::Clean;
+    } else if (command == "merge") {
+        options.command = Command::Merge;
     } else if (command == "help" || command == "--help" || command == "-h") {
         options.command = Command::Help;
         return true;
@@ -95,7 +101,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         options.command = Command::Version;
         return true;
     } else {
-        error = "unknown command '" + command + "' (expected analyse or clean)";
+        error = "unknown command '" + command + "' (expected analyse, clean or merge)";
         return false;
     }
 
@@ -135,8 +141,11 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
             flag = &options.clean.crop;
         else if (arg == "--quiet" || arg == "-q")
             flag = &options.quiet;
+        else if (arg == "--skip-existing")
+            flag = &options.skipExisting;
         if (flag) {
-            if (options.command != Command::Clean && flag != &options.quiet) {
+            if (options.command != Command::Clean && flag != &options.quiet &&
+                flag != &options.skipExisting) {
                 error = arg + " is an option of clean";
                 return false;
             }
@@ -205,8 +214,30 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         ++i;
     }
 
+    if (options.command == Command::Merge) {
+        if (options.inputs.empty()) {
+            error = "merge needs the record files to join";
+            return false;
+        }
+        if (options.jsonPath.empty() && options.reportDir.empty()) {
+            error = "merge needs --json FILE or --report DIR";
+            return false;
+        }
+        if (!options.outDir.empty() || !options.annotateDir.empty() || !options.format.empty() ||
+            !options.detectors.empty() || options.clean.Any() || options.jobs != 0 ||
+            options.shardCount != 1 || options.skipExisting) {
+            error = "merge takes record files, --json FILE, --report DIR and --quiet only";
+            return false;
+        }
+        return true;
+    }
     if (options.inputs.empty()) {
         error = "no pages given";
+        return false;
+    }
+    if (options.skipExisting && options.outDir.empty() && options.annotateDir.empty() &&
+        options.reportDir.empty()) {
+        error = "--skip-existing needs output files to look for (--out, --annotate or --report)";
         return false;
     }
     if (options.command == Command::Clean) {

@@ -132,12 +132,15 @@ std::string JsonString(const std::string& text) {
 
 std::string ToJsonLine(const PageRecord& record) {
     std::string out =
-        "{\"input\": " + JsonString(record.input) + ", \"page\": " + std::to_string(record.pageIndex + 1) +
+        "{\"input\": " + JsonString(record.input) + ", \"item\": " + std::to_string(record.item) +
+        ", \"stem\": " + JsonString(record.outputStem) +
+        ", \"page\": " + std::to_string(record.pageIndex + 1) +
         ", \"pages\": " + std::to_string(record.pageCount) + ", \"width\": " + std::to_string(record.cols) +
         ", \"height\": " + std::to_string(record.rows) +
         ", \"channels\": " + std::to_string(record.channels) +
         ", \"ms\": " + Number(record.milliseconds, "%.1f") +
-        ", \"error\": " + (record.Failed() ? JsonString(record.error) : std::string("null"));
+        ", \"error\": " + (record.Failed() ? JsonString(record.error) : std::string("null")) +
+        ", \"skipped\": " + (record.skipped.empty() ? std::string("null") : JsonString(record.skipped));
     out += ", \"notes\": " + Array(record.notes, JsonString);
     if (record.erasedContentShare >= 0.0) {
         out += ", \"review\": " + Array(record.review, JsonString);

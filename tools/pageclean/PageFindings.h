@@ -54,6 +54,7 @@ struct DetectorResult {
 // One page of an input file (multi-page TIFF files have several).
 struct PageRecord {
     std::string input;       // path of the input file as given
+    size_t item = 0;         // 1-based place of the input file in the whole input list (shards join by it)
     int pageIndex = 0;       // 0-based page within the file
     int pageCount = 1;       // pages in the file
     std::string outputStem;  // name under which outputs are written (without extension)
@@ -64,6 +65,7 @@ struct PageRecord {
     std::vector<DetectorResult> detectors;  // in detector order
     std::vector<std::string> outputs;       // files written (clean, annotate)
     std::string error;                      // non-empty: the page failed
+    std::string skipped;                    // non-empty: why the page was left alone (outputs exist, ...)
     double milliseconds = 0.0;              // whole page, reading to writing
 
     // clean: why a person should look at the cleaned page (empty: no need), the share of the

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "HtmlReport.h"
+#include "JsonRecord.h"
 #include "PageCleaner.h"
 #include "PageFindings.h"
 #include "TestPages.h"
@@ -296,6 +298,48 @@ TEST(ContentGuard, HolesOnlyInTheMargin) {
                              2 * bullet.radius, 2 * bullet.radius);
     EXPECT_EQ(DarkPixels(cleaned, bulletBox), DarkPixels(page, bulletBox))
         << "the mark in the text was erased";
+}
+
+// What clean kept is visible: the record says why, and a page to review comes first in the
+// report, which counts such pages.
+TEST(ContentGuard, KeptFindingsAndPagesToReviewAreShown) {
+    PageRecord calm;
+    calm.input = "calm.png";
+    calm.outputStem = "calm";
+    calm.erasedContentShare = 0.0;
+    DetectorResult borders;
+    borders.name = "borders";
+    borders.found = true;
+    borders.guarded = true;
+    borders.rects = {{0, 0, 20, 100}, {300, 40, 60, 30}};
+    borders.erased = {{0, 0, 20, 100}};
+    borders.kept = {{{300, 40, 60, 30}, "inside the content, away from the page edge"}};
+    calm.detectors = {borders};
+    PageRecord doubtful = calm;
+    doubtful.input = "doubtful.png";
+    doubtful.outputStem = "doubtful";
+    doubtful.erasedContentShare = 0.05;
+    doubtful.review = {"erased 5.0 % of the ink inside the content"};
+
+    const std::string json = ToJsonLine(calm);
+    EXPECT_NE(json.find("\"erased\": [[0, 0, 20, 100]]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"kept\": [{\"region\": [300, 40, 60, 30], \"reason\": \"inside the content, away "
+                        "from the page edge\"}]"),
+              std::string::npos)
+        << json;
+
+    BatchSummary summary;
+    summary.command = "clean";
+    summary.pages = 2;
+    const std::string html = RenderReport({calm, doubtful}, summary);
+    const size_t first = html.find("doubtful.png");
+    const size_t second = html.find("calm.png");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second) << "the page to review is listed first";
+    EXPECT_NE(html.find("<b>1</b>to review"), std::string::npos);
+    EXPECT_NE(html.find("inside the content, away from the page edge"), std::string::npos);
+    EXPECT_NE(html.find(ReportErasedName(doubtful)), std::string::npos) << "the erased pixels are shown";
 }
 
 }  // namespace

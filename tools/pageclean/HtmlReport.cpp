@@ -59,7 +59,7 @@ td,th{border-bottom:1px solid #ddd;padding:6px 8px;vertical-align:top;text-align
 th{background:#f0f0f0;position:sticky;top:0}.failed{background:#fdecea}.thumb img{max-width:220px;max-height:220px;border:1px solid #ccc}
 .summary{display:flex;gap:24px;flex-wrap:wrap;margin:12px 0 20px}.summary div{background:#fff;border:1px solid #ddd;padding:8px 14px;border-radius:4px}
 .summary b{display:block;font-size:20px}.sw{display:inline-block;width:10px;height:10px;margin-right:4px;border-radius:2px}
-.ms{color:#777;font-size:12px}.review{background:#fff6df}.kept{color:#666;font-size:12px}
+.ms{color:#777;font-size:12px}td.thumb{white-space:nowrap}.review{background:#fff6df}.kept{color:#666;font-size:12px}
 figure{display:inline-block;margin:0 0 0 8px}figure img{max-width:220px;max-height:220px;border:1px solid #ccc}figcaption{font-size:11px;color:#777}.err{color:#b00020;font-weight:600}.notes{color:#555;font-size:12px})";
 
 }  // namespace
@@ -130,10 +130,14 @@ std::string RenderReport(const std::vector<PageRecord>& records, const BatchSumm
     for (const auto& r : records) toReview += !r.Failed() && r.NeedsReview() ? 1 : 0;
     const bool clean = summary.command == "clean";
 
-    std::map<std::string, size_t> totals;
+    std::map<std::string, size_t> totals, erasedTotals, keptTotals;
     for (const auto& r : records)
         for (const auto& d : r.detectors)
-            if (!d.angle && d.shape != FindingShape::Values) totals[d.name] += d.Count();
+            if (!d.angle && d.shape != FindingShape::Values) {
+                totals[d.name] += d.Count();
+                erasedTotals[d.name] += d.erased.size();
+                keptTotals[d.name] += d.kept.size();
+            }
 
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>pageclean "
@@ -156,9 +160,13 @@ std::string RenderReport(const std::vector<PageRecord>& records, const BatchSumm
     for (const auto& detector : AllDetectors()) {
         auto it = totals.find(detector->Name());
         if (it == totals.end()) continue;
-        html += "<div><b>" + std::to_string(it->second) +
+        // clean says what became of the findings, analyse how many there were.
+        const std::string count =
+            clean ? std::to_string(erasedTotals[it->first]) + " / " + std::to_string(keptTotals[it->first])
+                  : std::to_string(it->second);
+        html += "<div><b>" + count +
                 "</b><span class=\"sw\" style=\"background:" + ColourCss(detector->Colour()) + "\"></span>" +
-                HtmlEscape(detector->Label()) + "</div>";
+                HtmlEscape(detector->Label()) + (clean ? " erased / kept" : "") + "</div>";
     }
     html +=
         "</div>\n<table><thead><tr><th>page</th><th>picture</th><th>findings</th><th>time</th></tr></"

@@ -145,7 +145,8 @@ std::string ToJsonLine(const PageRecord& record) {
     if (record.erasedContentShare >= 0.0) {
         out += ", \"review\": " + Array(record.review, JsonString);
         out += ", \"erasedContentShare\": " + Number(record.erasedContentShare, "%.5f");
-        out += ", \"guardMs\": " + Number(record.guardMilliseconds, "%.1f");
+        // Nested so that every reader that sets timings aside by their "ms" key sets this one aside too.
+        out += ", \"guard\": {\"ms\": " + Number(record.guardMilliseconds, "%.1f") + "}";
     }
     out += ", \"outputs\": " + Array(record.outputs, JsonString);
     out += ", \"detectors\": {";

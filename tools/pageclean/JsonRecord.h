@@ -15,7 +15,8 @@
 //
 // clean adds, per detector it judged, "erased": [regions] and "kept": [{"region": [...], "reason":
 // "part of a text line"}], and per page "review": [reasons a person should look at it],
-// "erasedContentShare" (share of the content's ink erased) and "guardMs" (the content guard's time).
+// "erasedContentShare" (share of the content's ink erased) and "guard": {"ms": ...} (the content
+// guard's own time).
 //
 // Coordinates are pixels of the input page; "page" counts from 1 within a multi-page file; "item" is
 // the place of the input file in the whole input list (the same in every shard of a batch, so the

@@ -36,6 +36,9 @@ constexpr int kSaturationFloor = 60;             // HSV saturation (0-255) of co
 constexpr int kSaturationOverPaper = 40;         // and this much above the paper's own (toned paper)
 constexpr int kDarkestColourValue = 60;          // darker pixels have no colour worth keeping
 constexpr double kColourBlockShare = 0.12;       // coloured share that makes a block coloured
+constexpr int kPaperGreyReach = 30;              // paper: grey levels at most this far below the paper's
+constexpr int kTonedPaperSaturation = 25;        // paper this saturated is toned: its hue is no colour
+constexpr int kPaperHueReach = 8;                // hue (0-180) this close to the toned paper's is the paper's
 constexpr int kRedHueReach = 10;                 // hue (0-180) of red ink at most this far from red
 constexpr int kHalftoneDotsPerBlock = 12;        // dust pieces per block that make it halftone
 constexpr int kSmallestPictureBlocks = 6;        // blocks of a picture at least
@@ -256,17 +259,29 @@ void ProtectionMap::FindPictures(const cv::Mat& page) {
         if (page.channels() == 4) cv::cvtColor(page, bgr, cv::COLOR_BGRA2BGR);
         cv::Mat hsv;
         cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);
-        // The paper's own saturation: toned paper is coloured, but it is not a picture.
+        // The paper's own saturation and hue: toned paper, its stains and the brown ink printed on
+        // it are coloured, but they are no picture.
         std::array<int, 256> satHistogram{};
-        for (int y = 0; y < hsv.rows; y += 4) {
+        std::array<int, 180> hueHistogram{};
+        for (int y = 0; y < hsv.rows; y += kPaperSampleStep) {
             const cv::Vec3b* row = hsv.ptr<cv::Vec3b>(y);
             const uchar* g = grey_.ptr<uchar>(y);
-            for (int x = 0; x < hsv.cols; x += 4)
-                if (g[x] >= paperGrey_ - 30) ++satHistogram[row[x][1]];
+            for (int x = 0; x < hsv.cols; x += kPaperSampleStep) {
+                if (g[x] < paperGrey_ - kPaperGreyReach) continue;
+                ++satHistogram[row[x][1]];
+                if (row[x][1] >= kTonedPaperSaturation) ++hueHistogram[row[x][0] % 180];
+            }
         }
         const int paperSaturation = static_cast<int>(
             std::max_element(satHistogram.begin(), satHistogram.end()) - satHistogram.begin());
-        const int floor = std::max(kSaturationFloor, paperSaturation + kSaturationOverPaper);
+        const int paperHue =
+            paperSaturation >= kTonedPaperSaturation
+                ? static_cast<int>(std::max_element(hueHistogram.begin(), hueHistogram.end()) -
+                                   hueHistogram.begin())
+                : -1;
+        // On toned paper, colours of the paper's hue are left out below, so the floor need not rise.
+        const int floor = paperHue >= 0 ? kSaturationFloor
+                                        : std::max(kSaturationFloor, paperSaturation + kSaturationOverPaper);
         for (int y = 0; y < hsv.rows; ++y) {
             const cv::Vec3b* row = hsv.ptr<cv::Vec3b>(y);
             int* counts = colourCount.ptr<int>(y / block);
@@ -274,6 +289,10 @@ void ProtectionMap::FindPictures(const cv::Mat& page) {
             for (int x = 0; x < hsv.cols; ++x) {
                 const cv::Vec3b& px = row[x];
                 if (px[1] < floor || px[2] < kDarkestColourValue) continue;
+                if (paperHue >= 0) {
+                    const int d = std::abs(px[0] - paperHue);
+                    if (std::min(d, 180 - d) <= kPaperHueReach) continue;
+                }
                 ++counts[x / block];
                 if (px[0] <= kRedHueReach || px[0] >= 180 - kRedHueReach) ++reds[x / block];
             }

@@ -115,7 +115,7 @@ bool ParseRecordLine(const std::string& line, ReadRecord& out, std::string& erro
     for (const auto& o : root["outputs"]) r.outputs.push_back(o.asString());
     for (const auto& why : root["review"]) r.review.push_back(why.asString());
     if (root["erasedContentShare"].isNumeric()) r.erasedContentShare = root["erasedContentShare"].asDouble();
-    r.guardMilliseconds = root.get("guardMs", 0.0).asDouble();
+    if (root["guard"].isObject()) r.guardMilliseconds = root["guard"].get("ms", 0.0).asDouble();
     const Json::Value& detectors = root["detectors"];
     if (detectors.isObject()) {
         for (const auto& name : detectors.getMemberNames())

@@ -25,6 +25,7 @@
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
 #include "internal/Rounding.h"
+#include "internal/RunComponents.h"
 #include "layout/CImageAlgorithmFindMainRegion.h"
 
 namespace {
@@ -153,11 +154,12 @@ std::vector<cv::Rect> CDocDenoise::Denoise(cv::Mat& image, float k) {
     if (!AnalyseLayout(greyPage)) return {};
 
     const int side = Scaled(kBaseDilation, k) + 3;
-    cv::Mat dilated, labels;
+    cv::Mat dilated;
     cv::dilate(binary, dilated, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
-    const int count = cv::connectedComponentsWithStats(dilated, labels, blobStats, blobCentroids, 8, CV_32S);
+    // Only the blobs' boxes, areas and centroids are read: taken from the runs of the dilated
+    // page, without a page-sized label image.
+    const int count = algorithm::ComponentStatsByRuns(dilated, blobStats, blobCentroids);
     dilated.release();
-    labels.release();
 
     std::vector<cv::Rect> result;
     deferredLabels.clear();

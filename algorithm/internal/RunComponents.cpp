@@ -60,6 +60,13 @@ void Extend(Box& box, int y, int first, int last) {
     box.area += last - first + 1;
 }
 
+// Adds the column and row sums of the pixels of run [first, last] of row y.
+void AddRunSums(int y, int first, int last, unsigned long long& sumX, unsigned long long& sumY) {
+    const auto length = static_cast<unsigned long long>(last - first + 1);
+    sumX += (static_cast<unsigned long long>(first) + static_cast<unsigned long long>(last)) * length / 2;
+    sumY += static_cast<unsigned long long>(y) * length;
+}
+
 void WriteRow(cv::Mat& stats, int row, const Box& box) {
     int* s = stats.ptr<int>(row);
     s[cv::CC_STAT_LEFT] = box.left;
@@ -91,6 +98,7 @@ RunComponents::RunComponents(const cv::Mat& binary) : size_(binary.cols, binary.
             x = RunEnd(row, x + 1, cols, set);
             if (!set) {
                 Extend(background, y, start, x - 1);
+                AddRunSums(y, start, x - 1, backgroundSumX_, backgroundSumY_);
                 continue;
             }
             const int index = static_cast<int>(found.size());
@@ -148,6 +156,27 @@ RunComponents::RunComponents(const cv::Mat& binary) : size_(binary.cols, binary.
     }
 }
 
+cv::Mat RunComponents::Centroids() const {
+    cv::Mat centroids(Count(), 2, CV_64F);
+    for (int label = 0; label < Count(); ++label) {
+        unsigned long long sumX = 0;
+        unsigned long long sumY = 0;
+        if (label == 0) {
+            sumX = backgroundSumX_;
+            sumY = backgroundSumY_;
+        } else {
+            for (size_t i = firstRunOf_[static_cast<size_t>(label)];
+                 i < firstRunOf_[static_cast<size_t>(label) + 1]; ++i)
+                AddRunSums(runs_[i].y, runs_[i].first, runs_[i].last, sumX, sumY);
+        }
+        const double area = static_cast<unsigned>(stats_.at<int>(label, cv::CC_STAT_AREA));
+        double* centroid = centroids.ptr<double>(label);
+        centroid[0] = static_cast<double>(sumX) / area;
+        centroid[1] = static_cast<double>(sumY) / area;
+    }
+    return centroids;
+}
+
 cv::Mat RunComponents::ComponentMask(int label, const cv::Rect& window) const {
     if (label < 1 || label >= Count() || window.width <= 0 || window.height <= 0) return cv::Mat();
     cv::Mat mask = cv::Mat::zeros(window.size(), CV_8UC1);
@@ -169,6 +198,13 @@ cv::Mat RunComponents::ComponentMask(int label, const cv::Rect& window) const {
 int ComponentBoxesByRuns(const cv::Mat& binary, cv::Mat& stats) {
     const RunComponents components(binary);
     components.Stats().copyTo(stats);
+    return components.Count();
+}
+
+int ComponentStatsByRuns(const cv::Mat& binary, cv::Mat& stats, cv::Mat& centroids) {
+    const RunComponents components(binary);
+    components.Stats().copyTo(stats);
+    centroids = components.Centroids();
     return components.Count();
 }
 

@@ -38,6 +38,10 @@ public:
     // pixels (the background of a fully set image) gets 0 / 0.
     cv::Mat Centroids() const;
 
+    // Label of the pixel at p: what OpenCV's label image holds there (0 for a background pixel
+    // and for a point outside the image). A binary search among the runs of p's row.
+    int LabelAt(const cv::Point& p) const;
+
     // A window-sized 8-bit mask, 255 where component label (>= 1) lies inside window: what
     // (labels(window) == label) gives on OpenCV's label image. Empty for a window outside the
     // image or an unknown label.
@@ -53,8 +57,11 @@ private:
     cv::Size size_;
     unsigned long long backgroundSumX_ = 0;  // column and row sums of the background's pixels
     unsigned long long backgroundSumY_ = 0;
-    std::vector<Run> runs_;           // ordered by label, then as found (row by row)
-    std::vector<size_t> firstRunOf_;  // runs of label l: [firstRunOf_[l], firstRunOf_[l + 1])
+    std::vector<Run> runs_;              // ordered by label, then as found (row by row)
+    std::vector<size_t> firstRunOf_;     // runs of label l: [firstRunOf_[l], firstRunOf_[l + 1])
+    std::vector<Run> rowRuns_;           // the same runs row by row, left to right
+    std::vector<int> rowRunLabel_;       // label of each of rowRuns_
+    std::vector<size_t> firstRunOfRow_;  // runs of row y: [firstRunOfRow_[y], firstRunOfRow_[y + 1])
     cv::Mat stats_;
 };
 

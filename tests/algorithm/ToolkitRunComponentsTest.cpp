@@ -1,4 +1,4 @@
-// Component boxes from runs must be the boxes, areas, centroids and label order of
+// Component boxes from runs must be the boxes, areas, centroids, label order and pixel labels of
 // cv::connectedComponentsWithStats.
 
 #include <gtest/gtest.h>
@@ -61,6 +61,15 @@ void ExpectSameAsOpenCv(const cv::Mat& binary, const std::string& name) {
         own.copyTo(inside(clipped - wide.tl()));
         EXPECT_EQ(cv::countNonZero(components.ComponentMask(1, wide) != inside), 0);
     }
+    // The label of every pixel, and 0 outside the image.
+    int wrongLabels = 0;
+    for (int y = 0; y < binary.rows; ++y)
+        for (int x = 0; x < binary.cols; ++x)
+            wrongLabels += components.LabelAt(cv::Point(x, y)) != labels.at<int>(y, x) ? 1 : 0;
+    EXPECT_EQ(wrongLabels, 0);
+    for (const cv::Point outside :
+         {cv::Point(-1, 0), cv::Point(0, -1), cv::Point(binary.cols, 0), cv::Point(0, binary.rows)})
+        EXPECT_EQ(components.LabelAt(outside), 0) << outside;
     EXPECT_TRUE(components.ComponentMask(0, cv::Rect(0, 0, 1, 1)).empty());
     EXPECT_TRUE(components.ComponentMask(expectedCount, cv::Rect(0, 0, 1, 1)).empty());
 }

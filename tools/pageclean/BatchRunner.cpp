@@ -400,9 +400,11 @@ int BatchRunner::Run() {
     }
     const std::vector<InputFile> files = SelectShard(collected.files, options_.shard, options_.shardCount);
     if (files.empty()) {
-        std::fprintf(messages_, "pageclean: no pages to process%s\n",
-                     options_.shardCount > 1 ? " in this shard" : "");
-        return collected.errors.empty() && !collected.files.empty() ? 0 : 2;
+        const int status = collected.errors.empty() && !collected.files.empty() ? 0 : 2;
+        if (status != 0 || !options_.quiet)
+            std::fprintf(messages_, "pageclean: no pages to process%s\n",
+                         options_.shardCount > 1 ? " in this shard" : "");
+        return status;
     }
     if (!options_.outDir.empty()) {
         std::error_code ec;

@@ -264,13 +264,18 @@ private:
 
     void ProcessPage(const LoadedPage& loaded, PageRecord& record, ImageFileWriter* together) const {
         const cv::Mat& page = loaded.image;
-        if (options_.command == Command::Analyse) {
-            record.detectors = AnalysePage(page, options_.detectors);
-        } else if (!WriteCleaned(CleanPage(page, options_.clean, record), loaded.format, record, together)) {
-            return;
-        }
         const bool annotate = !options_.annotateDir.empty();
         const bool report = !options_.reportDir.empty();
+        cv::Mat erased;
+        std::vector<cv::Mat> cleaned;
+        if (options_.command == Command::Analyse) {
+            record.detectors = AnalysePage(page, options_.detectors);
+        } else {
+            const std::vector<CleanedPart> parts =
+                CleanPage(page, options_.clean, record, report ? &erased : nullptr);
+            for (const auto& part : parts) cleaned.push_back(part.image);
+            if (!WriteCleaned(parts, loaded.format, record, together)) return;
+        }
         if (!annotate && !report) return;
         const cv::Mat picture = Annotate(page, record);
         std::string error;
@@ -287,6 +292,14 @@ private:
                                       error) ||
                 !WriteImageAtomically(fs::path(options_.reportDir) / ReportThumbnailName(record),
                                       Reduce(picture, kThumbnailLongSide), error)) {
+                record.error = error;
+                return;
+            }
+            if (!cleaned.empty() &&
+                (!WriteImageAtomically(fs::path(options_.reportDir) / ReportCleanedName(record),
+                                       SideBySide(cleaned, kThumbnailLongSide), error) ||
+                 !WriteImageAtomically(fs::path(options_.reportDir) / ReportErasedName(record),
+                                       ErasedOverlay(page, erased, kAnnotatedLongSide), error))) {
                 record.error = error;
             }
         }

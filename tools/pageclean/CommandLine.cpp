@@ -130,19 +130,21 @@ std::vector<OptionSpec> MakeTable() {
     return {
         {"--out", "", "DIR", "where the cleaned pages go (needed; never an input's folder)", clean, false,
          Text(&Options::outDir)},
-        {"--deskew", "", "", "turn the page by its measured skew (below 0.05 degrees it is left)", clean,
+        {"--deskew", "", "", "turn a skewed page (two estimates agree; below 0.05 degrees it is left)", clean,
          true, Edit(&CleanOptions::deskew)},
-        {"--borders", "", "", "fill black borders white", clean, true, Edit(&CleanOptions::borders)},
-        {"--holes", "", "", "fill punch holes with the paper's colour", clean, true,
-         Edit(&CleanOptions::holes)},
-        {"--specks", "", "", "fill specks white", clean, true, Edit(&CleanOptions::specks)},
-        {"--marks", "", "", "fill margin marks white", clean, true, Edit(&CleanOptions::marks)},
+        {"--borders", "", "", "fill black borders and the scanner bed", clean, true,
+         Edit(&CleanOptions::borders)},
+        {"--holes", "", "", "fill punch holes in the margin", clean, true, Edit(&CleanOptions::holes)},
+        {"--specks", "", "", "fill dust and blots", clean, true, Edit(&CleanOptions::specks)},
+        {"--marks", "", "", "fill margin marks", clean, true, Edit(&CleanOptions::marks)},
         {"--stamps", "", "", "erase red stamps (colour pages); the text under them stays", clean, true,
          Edit(&CleanOptions::stamps)},
-        {"--noise", "", "", "fill noise around the layout white", clean, true, Edit(&CleanOptions::noise)},
+        {"--noise", "", "", "fill noise around the layout", clean, true, Edit(&CleanOptions::noise)},
         {"--split", "", "", "cut a double-page scan at its gutter into NAME-left and NAME-right", clean, true,
          Edit(&CleanOptions::split)},
-        {"--all", "", "", "every edit above", clean, true, SetAllEdits},
+        {"--crop", "", "", "cut the page to the sheet when a dark scanner bed lies round it", clean, true,
+         Edit(&CleanOptions::crop)},
+        {"--all", "", "", "every edit above but --crop", clean, true, SetAllEdits},
         {"--format", "", Joined(OutputContainers(), "|"),
          "container of the cleaned pages (default: the input's); depth and resolution are kept", clean, false,
          SetFormat},
@@ -219,6 +221,10 @@ const char* const kPages =
     "PAGE is an image file (PNG, TIFF incl. multi-page, JPEG, BMP, PNM, WebP), a folder (searched\n"
     "recursively) or @LIST, a text file with one path per line.\n";
 
+// What every edit of clean answers to.
+const char* const kContentIsKept =
+    "Text, pictures, rulings and page numbers are never erased; fills take the paper's colour.\n";
+
 const char* const kExitStatus =
     "exit status: 0 every page done, 1 some pages failed or the batch was stopped, 2 bad usage,\n"
     "nothing to do, or outputs that would overwrite an input\n";
@@ -275,6 +281,7 @@ std::string UsageText(Command topic) {
     for (const auto& [left, help] : lines)
         text += std::string(kHelpIndent, ' ') + left + std::string(width - left.size() + kHelpGap, ' ') +
                 help + "\n";
+    if (topic == Command::Clean) text += "\n" + std::string(kContentIsKept);
     return text + "\n" + kExitStatus;
 }
 

@@ -12,13 +12,13 @@
 
 #include <VornelYunInterface.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "YundriveProcess.h"
@@ -68,6 +68,20 @@ void WriteNoise(const fs::path& path, std::size_t bytes) {
         for (auto& word : block) word = random();
         out.write(reinterpret_cast<const char*>(block.data()), block.size() * sizeof(block[0]));
     }
+}
+
+// "<stem> YYYY-MM-DD HH-MM-SS<extension>"
+bool IsStampedName(const std::string& name, const std::string& stem, const std::string& extension) {
+    const std::string shape = " 0000-00-00 00-00-00";
+    if (name.size() != stem.size() + shape.size() + extension.size()) return false;
+    if (name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = name[stem.size() + i];
+        if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(c)) : c != shape[i]) return false;
+    }
+    return true;
 }
 
 class CrashRoad : public ::testing::Test {
@@ -359,9 +373,7 @@ TEST_F(CrashRoad, ASecondReportUnderTheSameDumpNameLandsBesideTheFirst) {
     ASSERT_EQ(items.size(), 2u) << DriveLog();
     // "DemoHost(V 3.2.1.0) 2026-12-14 10-31-07.zip" sorts before "DemoHost(V 3.2.1.0).zip".
     const std::string stamped = platform::WideToUtf8(items[0].name);
-    EXPECT_TRUE(std::regex_match(
-        stamped, std::regex(R"(DemoHost\(V 3\.2\.1\.0\) \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.zip)")))
-        << stamped;
+    EXPECT_TRUE(IsStampedName(stamped, "DemoHost(V 3.2.1.0)", ".zip")) << stamped;
     EXPECT_EQ(items[1].name, platform::Utf8ToWide(kArchiveName));
     EXPECT_EQ(Entries(*drive, items[1]).at(0).second, "first crash") << "the first report is never replaced";
     EXPECT_EQ(Entries(*drive, items[0]).at(0).second, "second crash");

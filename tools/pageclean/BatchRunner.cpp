@@ -156,6 +156,7 @@ private:
     static PageRecord BlankRecord(const InputFile& input, int page, int pages) {
         PageRecord record;
         record.input = input.path;
+        record.item = input.item;
         record.outputStem = input.outputStem;
         record.pageIndex = page;
         record.pageCount = pages;
@@ -197,10 +198,16 @@ private:
     }
 
     void ProcessPage(const cv::Mat& page, const InputFile& input, PageRecord& record) const {
+        const bool annotate = !options_.annotateDir.empty();
+        const bool report = !options_.reportDir.empty();
+        cv::Mat erased;
+        std::vector<cv::Mat> cleaned;
         if (options_.command == Command::Analyse) {
             record.detectors = AnalysePage(page, options_.detectors);
         } else {
-            const std::vector<CleanedPart> parts = CleanPage(page, options_.clean, record);
+            const std::vector<CleanedPart> parts =
+                CleanPage(page, options_.clean, record, report ? &erased : nullptr);
+            for (const auto& part : parts) cleaned.push_back(part.image);
             const std::string extension = OutputExtension(options_, input.path);
             for (const auto& part : parts) {
                 const fs::path target =
@@ -213,8 +220,6 @@ private:
                 record.outputs.push_back(target.string());
             }
         }
-        const bool annotate = !options_.annotateDir.empty();
-        const bool report = !options_.reportDir.empty();
         if (!annotate && !report) return;
         const cv::Mat picture = Annotate(page, record);
         std::string error;
@@ -231,6 +236,14 @@ private:
                                       error) ||
                 !WriteImageAtomically(fs::path(options_.reportDir) / ReportThumbnailName(record),
                                       Reduce(picture, kThumbnailLongSide), error)) {
+                record.error = error;
+                return;
+            }
+            if (!cleaned.empty() &&
+                (!WriteImageAtomically(fs::path(options_.reportDir) / ReportCleanedName(record),
+                                       SideBySide(cleaned, kThumbnailLongSide), error) ||
+                 !WriteImageAtomically(fs::path(options_.reportDir) / ReportErasedName(record),
+                                       ErasedOverlay(page, erased, kAnnotatedLongSide), error))) {
                 record.error = error;
             }
         }

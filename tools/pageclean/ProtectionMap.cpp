@@ -431,6 +431,14 @@ cv::Mat ProtectionMap::ProtectedIn(const cv::Rect& region) const {
     return full;
 }
 
+double ProtectionMap::EdgeMassShare() const {
+    if (grey_.empty()) return 0.0;
+    double area = 0;
+    for (const InkPiece& p : pieces_)
+        if (p.role == InkRole::EdgeMass) area += p.area;
+    return area / (static_cast<double>(grey_.rows) * grey_.cols);
+}
+
 double ProtectionMap::ProtectedShare(const cv::Rect& region) const {
     const cv::Rect r = region & cv::Rect(0, 0, grey_.cols, grey_.rows);
     if (r.empty() || keep_.empty()) return 0.0;

@@ -24,10 +24,10 @@
 #include <cstdlib>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "geometry/detail/LongContour.h"
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
-#include "internal/LongContour.h"
 #include "internal/OtsuThreshold.h"
 #include "internal/PageScale.h"
 #include "internal/Rounding.h"

@@ -25,8 +25,8 @@
 #include "internal/InputCheck.h"
 #include "internal/Rounding.h"
 #include "internal/RunComponents.h"
-#include "internal/TableCellTracer.h"
-#include "internal/TableRulings.h"
+#include "layout/detail/TableCellTracer.h"
+#include "layout/detail/TableRulings.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "internal/InkIntegral.h"
 #include "internal/InputCheck.h"
 #include "internal/Rounding.h"
-#include "internal/TableGridBuilder.h"
-#include "internal/TableRulings.h"
+#include "layout/detail/TableGridBuilder.h"
+#include "layout/detail/TableRulings.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "BatchRunner.h"
 #include "CommandLine.h"
+#include "PageAllocator.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         std::printf("pageclean %s\n", PAGECLEAN_VERSION);
         return 0;
     }
+    pageclean::KeepPageBuffersOnHeap();
     // The first interrupt finishes the pages in hand and writes what was done; outputs are
     // written atomically, so a second, forceful one leaves no half file either.
     std::signal(SIGINT, OnInterrupt);

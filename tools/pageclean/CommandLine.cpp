@@ -69,6 +69,7 @@ std::string UsageText() {
            "  --only LIST      analyse: run only these detectors (" +
            detectors +
            ")\n"
+           "  --skip-existing  leave pages whose output files are all present (to finish a killed batch)\n"
            "  --quiet          no progress output\n"
            "\n"
            "exit status: 0 every page done, 1 some pages failed, 2 bad usage or nothing to do\n";
@@ -130,8 +131,11 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
             flag = &options.clean.noise;
         else if (arg == "--quiet" || arg == "-q")
             flag = &options.quiet;
+        else if (arg == "--skip-existing")
+            flag = &options.skipExisting;
         if (flag) {
-            if (options.command != Command::Clean && flag != &options.quiet) {
+            if (options.command != Command::Clean && flag != &options.quiet &&
+                flag != &options.skipExisting) {
                 error = arg + " is an option of clean";
                 return false;
             }
@@ -202,6 +206,11 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
 
     if (options.inputs.empty()) {
         error = "no pages given";
+        return false;
+    }
+    if (options.skipExisting && options.outDir.empty() && options.annotateDir.empty() &&
+        options.reportDir.empty()) {
+        error = "--skip-existing needs output files to look for (--out, --annotate or --report)";
         return false;
     }
     if (options.command == Command::Clean) {

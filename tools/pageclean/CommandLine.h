@@ -24,7 +24,8 @@ struct Options {
     int jobs = 0;   // 0: one per processor
     int shard = 1;  // --shard K/N
     int shardCount = 1;
-    bool quiet = false;  // no progress output
+    bool quiet = false;         // no progress output
+    bool skipExisting = false;  // leave pages whose outputs are all present
 };
 
 // False with a one-line reason on bad usage. arguments excludes the program name.

@@ -130,7 +130,8 @@ std::string ToJsonLine(const PageRecord& record) {
         ", \"height\": " + std::to_string(record.rows) +
         ", \"channels\": " + std::to_string(record.channels) +
         ", \"ms\": " + Number(record.milliseconds, "%.1f") +
-        ", \"error\": " + (record.Failed() ? JsonString(record.error) : std::string("null"));
+        ", \"error\": " + (record.Failed() ? JsonString(record.error) : std::string("null")) +
+        ", \"skipped\": " + (record.skipped.empty() ? std::string("null") : JsonString(record.skipped));
     out += ", \"notes\": " + Array(record.notes, JsonString);
     out += ", \"outputs\": " + Array(record.outputs, JsonString);
     out += ", \"detectors\": {";

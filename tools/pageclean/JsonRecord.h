@@ -4,7 +4,7 @@
 // batch can be appended, streamed and joined across shards with ordinary tools.
 //
 // {"input": "scans/p1.png", "page": 1, "pages": 1, "width": 2479, "height": 3508, "channels": 1,
-//  "ms": 412.3, "error": null, "notes": [], "outputs": ["out/p1.png"],
+//  "ms": 412.3, "error": null, "skipped": null, "notes": [], "outputs": ["out/p1.png"],
 //  "detectors": {"skew": {"found": true, "ms": 9.1, "angle": 1.69},
 //                "borders": {"found": true, "ms": 80.2, "regions": [[0, 0, 120, 3508]]},
 //                "holes": {"found": true, "ms": 30.0, "circles": [[130.5, 700.0, 38.2]]},
@@ -13,6 +13,8 @@
 //                "tables": {"found": true, "ms": 40.0, "regions": [...], "cells": [...]}}}
 //
 // Coordinates are pixels of the input page; "page" counts from 1 within a multi-page file.
+// "skipped" says why a page was left alone ("outputs exist" with --skip-existing, or the
+// earlier mention of a file named twice); its "outputs" are then the files already there.
 
 #include <string>
 

@@ -52,6 +52,7 @@ struct PageRecord {
     std::vector<DetectorResult> detectors;  // in detector order
     std::vector<std::string> outputs;       // files written (clean, annotate)
     std::string error;                      // non-empty: the page failed
+    std::string skipped;                    // non-empty: why the page was left alone (outputs exist, ...)
     double milliseconds = 0.0;              // whole page, reading to writing
 
     bool Failed() const { return !error.empty(); }

@@ -15,7 +15,7 @@
 
 namespace {
 
-extern "C" void OnInterrupt(int) { pageclean::BatchRunner::RequestStop(); }
+extern "C" void OnInterrupt(int signal) { pageclean::BatchRunner::Interrupt(signal); }
 
 }  // namespace
 
@@ -36,9 +36,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     pageclean::KeepPageBuffersOnHeap();
-    // The first interrupt finishes the pages in hand and writes what was done; outputs are
-    // written atomically, so a second, forceful one leaves no half file either.
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // The first interrupt finishes the pages in hand and writes what was done; the second stops
+    // at once and removes the files still being written.
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     return pageclean::BatchRunner(options).Run();
 }

@@ -24,8 +24,8 @@
 #include <cstdlib>
 
 #include "common/CImageAlgorithmCommon.h"
-#include "geometry/detail/AreaReduction.h"
 #include "geometry/detail/LongContour.h"
+#include "internal/AreaReduction.h"
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"

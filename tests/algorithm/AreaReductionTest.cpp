@@ -1,6 +1,6 @@
-// The cut line reduces its working copy with its own area averaging instead of
-// cv::resize(INTER_AREA). These tests hold the two to the same image, sample for sample, on the
-// realistic sample pages (grey and binarised, at the working size the cut line uses) and on
+// The cut line, the tables and the main region reduce their working copies with the toolkit's
+// area averaging instead of cv::resize(INTER_AREA). These tests hold the two to the same image, sample for
+// sample, on the realistic sample pages (grey and binarised, at the working size the cut line uses) and on
 // random images of awkward sizes and factors.
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SamplePages.h"
-#include "geometry/detail/AreaReduction.h"
+#include "internal/AreaReduction.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ std::string Difference(const cv::Mat& expected, const cv::Mat& actual) {
     return "";
 }
 
-// The factor the cut line uses: its working long side over the page's.
-double WorkingFactor(const cv::Mat& page) {
-    constexpr float kWorkingLongSide = 1760.0f;
-    return kWorkingLongSide / static_cast<float>(std::max(page.rows, page.cols));
+// The factors the detectors use: a working long side over the page's (1760 pixels for the cut
+// line, 1000 for the tables and the main region).
+double WorkingFactor(const cv::Mat& page, float workingLongSide) {
+    return workingLongSide / static_cast<float>(std::max(page.rows, page.cols));
 }
 
 TEST(AreaReductionEquivalence, SamplePagesGreyAndBinarisedAtTheWorkingSize) {
@@ -51,17 +51,20 @@ TEST(AreaReductionEquivalence, SamplePagesGreyAndBinarisedAtTheWorkingSize) {
                 grey = page;
             cv::Mat binary;
             cv::threshold(grey, binary, 0.0, 255.0, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-            const double factor = WorkingFactor(grey);
-            for (const cv::Mat* image : {&grey, &binary}) {
-                cv::Mat ours;
-                algorithm::ReduceByArea(*image, ours, factor);
-                EXPECT_EQ(Difference(OpenCvReduction(*image, factor), ours), "")
-                    << sample.name << " seed " << seed << (image == &binary ? " binarised" : " grey");
-                ++compared;
+            for (float workingLongSide : {1760.0f, 1000.0f}) {
+                const double factor = WorkingFactor(grey, workingLongSide);
+                for (const cv::Mat* image : {&grey, &binary}) {
+                    cv::Mat ours;
+                    algorithm::ReduceByArea(*image, ours, factor);
+                    EXPECT_EQ(Difference(OpenCvReduction(*image, factor), ours), "")
+                        << sample.name << " seed " << seed << (image == &binary ? " binarised" : " grey")
+                        << " to " << workingLongSide;
+                    ++compared;
+                }
             }
         }
     }
-    EXPECT_GE(compared, 4);
+    EXPECT_GE(compared, 8);
 }
 
 TEST(AreaReductionEquivalence, RandomImagesSizesAndFactors) {
@@ -99,6 +102,15 @@ TEST(AreaReductionEquivalence, RandomImagesSizesAndFactors) {
                 << "seed " << seed << ", " << cols << " x " << rows << ", factor " << factor;
         }
     }
+}
+
+TEST(AreaReductionEquivalence, OutputMayBeTheInput) {
+    cv::RNG rng(11);
+    cv::Mat image(211, 157, CV_8UC1);
+    rng.fill(image, cv::RNG::UNIFORM, 0, 256);
+    const cv::Mat expected = OpenCvReduction(image, 0.3);
+    algorithm::ReduceByArea(image, image, 0.3);
+    EXPECT_EQ(Difference(expected, image), "");
 }
 
 TEST(AreaReductionEquivalence, WholeCellsOtherTypesAndEnlargementsAreOpenCvs) {

@@ -1,4 +1,4 @@
-#include "geometry/detail/AreaReduction.h"
+#include "internal/AreaReduction.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -101,6 +101,12 @@ void ReduceRow(const uchar* source, float* samples, int sourceCols, const Column
         case 4:
             SumColumns<4>(samples, cells, row, cols);
             return;
+        case 5:
+            SumColumns<5>(samples, cells, row, cols);
+            return;
+        case 6:
+            SumColumns<6>(samples, cells, row, cols);
+            return;
         default:
             break;
     }
@@ -128,6 +134,14 @@ void ReduceByArea(const cv::Mat& src, cv::Mat& dst, double factor) {
     if (src.type() != CV_8UC1 || src.empty() || !(factor > 0.0 && factor < 1.0) || size.empty() ||
         wholeCell || size == src.size()) {
         cv::resize(src, dst, cv::Size(), factor, factor, cv::INTER_AREA);
+        return;
+    }
+
+    if (&src == &dst || src.data == dst.data) {
+        // The output is written while the input is read: reduce into a buffer of its own.
+        cv::Mat reduced;
+        ReduceByArea(src.clone(), reduced, factor);
+        dst = reduced;
         return;
     }
 

@@ -70,6 +70,8 @@ TEST(PagecleanProgram, AnalyseWritesTheLibrarysFindingsForEveryPage) {
     for (size_t i = 0; i < pages.size(); ++i) {
         PageRecord expected;
         expected.input = (dir.path / ("p" + std::to_string(i) + ".png")).string();
+        expected.item = i + 1;
+        expected.outputStem = "p" + std::to_string(i);
         expected.rows = pages[i].rows;
         expected.cols = pages[i].cols;
         expected.channels = 1;

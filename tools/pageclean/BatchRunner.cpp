@@ -156,6 +156,7 @@ private:
     static PageRecord BlankRecord(const InputFile& input, int page, int pages) {
         PageRecord record;
         record.input = input.path;
+        record.item = input.item;
         record.outputStem = input.outputStem;
         record.pageIndex = page;
         record.pageCount = pages;

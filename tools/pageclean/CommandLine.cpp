@@ -47,12 +47,15 @@ std::string UsageText() {
            "                 [--stamps] [--noise] [--split] [--all] [--format png|tif|jpg|pnm] [--json "
            "FILE]\n"
            "                 [--annotate DIR] [--report DIR]\n"
+           "       pageclean merge RECORDS... [--json FILE] [--report DIR]\n"
            "\n"
            "PAGE is an image file (PNG, TIFF incl. multi-page, JPEG, BMP, PNM, WebP), a folder (searched\n"
            "recursively) or @LIST, a text file with one path per line.\n"
            "\n"
            "analyse   runs the detectors on every page and writes one JSON record per page (JSON Lines).\n"
            "clean     edits the pages as asked and writes them to --out; inputs are never overwritten.\n"
+           "merge     joins the record files of a batch's shards into one, in input order, with one\n"
+           "          report for the whole batch (one record per page; a page done beats a page skipped).\n"
            "  --deskew   turn the page by its measured skew      --borders  fill black borders white\n"
            "  --holes    fill punch holes with the paper colour  --specks   fill specks white\n"
            "  --marks    fill margin marks white                 --split    cut a double-page scan in two\n"
@@ -86,6 +89,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         options.command = Command::Analyse;
     } else if (command == "clean") {
         options.command = Command::Clean;
+    } else if (command == "merge") {
+        options.command = Command::Merge;
     } else if (command == "help" || command == "--help" || command == "-h") {
         options.command = Command::Help;
         return true;
@@ -93,7 +98,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         options.command = Command::Version;
         return true;
     } else {
-        error = "unknown command '" + command + "' (expected analyse or clean)";
+        error = "unknown command '" + command + "' (expected analyse, clean or merge)";
         return false;
     }
 
@@ -204,6 +209,23 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         ++i;
     }
 
+    if (options.command == Command::Merge) {
+        if (options.inputs.empty()) {
+            error = "merge needs the record files to join";
+            return false;
+        }
+        if (options.jsonPath.empty() && options.reportDir.empty()) {
+            error = "merge needs --json FILE or --report DIR";
+            return false;
+        }
+        if (!options.outDir.empty() || !options.annotateDir.empty() || !options.format.empty() ||
+            !options.detectors.empty() || options.clean.Any() || options.jobs != 0 ||
+            options.shardCount != 1 || options.skipExisting) {
+            error = "merge takes record files, --json FILE, --report DIR and --quiet only";
+            return false;
+        }
+        return true;
+    }
     if (options.inputs.empty()) {
         error = "no pages given";
         return false;

@@ -9,11 +9,11 @@
 
 namespace pageclean {
 
-enum class Command { Analyse, Clean, Help, Version };
+enum class Command { Analyse, Clean, Merge, Help, Version };
 
 struct Options {
     Command command = Command::Help;
-    std::vector<std::string> inputs;     // files, folders, @manifests
+    std::vector<std::string> inputs;     // files, folders, @manifests (merge: record files)
     std::string jsonPath;                // --json FILE ("-" = standard output)
     std::string annotateDir;             // --annotate DIR
     std::string reportDir;               // --report DIR

@@ -118,8 +118,13 @@ std::string RenderReport(const std::vector<PageRecord>& records, const BatchSumm
             " report</h1>\n<div class=\"summary\">";
     html += "<div><b>" + std::to_string(summary.pages) + "</b>pages</div>";
     html += "<div><b>" + std::to_string(summary.failed) + "</b>failed</div>";
-    html += "<div><b>" + Format("%.2f", summary.seconds > 0 ? summary.pages / summary.seconds : 0.0) +
-            "</b>pages/s (" + std::to_string(summary.jobs) + " jobs)</div>";
+    size_t skipped = 0;
+    for (const auto& r : records) skipped += r.skipped.empty() ? 0 : 1;
+    if (skipped > 0) html += "<div><b>" + std::to_string(skipped) + "</b>skipped</div>";
+    // A batch joined from shards that ran apart has no wall time of its own, so no rate.
+    if (summary.seconds > 0)
+        html += "<div><b>" + Format("%.2f", summary.pages / summary.seconds) + "</b>pages/s (" +
+                std::to_string(summary.jobs) + " jobs)</div>";
     for (const auto& detector : AllDetectors()) {
         auto it = totals.find(detector->Name());
         if (it == totals.end()) continue;

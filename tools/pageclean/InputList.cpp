@@ -61,6 +61,7 @@ public:
         for (const auto& file : result_.files)
             if (file.sameAs.empty()) taken.insert(Lower(file.outputStem));
         std::set<std::string> used;
+        for (size_t i = 0; i < result_.files.size(); ++i) result_.files[i].item = i + 1;
         for (auto& file : result_.files) {
             if (!file.sameAs.empty()) continue;
             const std::string key = Lower(file.outputStem);
@@ -79,7 +80,7 @@ public:
 
 private:
     void Add(const std::string& path, const std::string& stem) {
-        InputFile file{path, stem, ""};
+        InputFile file{path, stem, "", 0};
         if (const auto identity = IdentityOf(path)) {
             const auto first = firstMention_.emplace(*identity, path);
             if (!first.second) file.sameAs = first.first->second;

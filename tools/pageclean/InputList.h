@@ -12,6 +12,7 @@ struct InputFile {
     std::string path;        // as given, or folder + relative path
     std::string outputStem;  // relative output name without extension, unique within the batch
     std::string sameAs;      // non-empty: the earlier mention of the same file, which alone is processed
+    size_t item = 0;         // 1-based place in the whole input list, whatever the shard
 };
 
 struct InputListResult {

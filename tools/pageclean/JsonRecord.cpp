@@ -125,7 +125,9 @@ std::string JsonString(const std::string& text) {
 
 std::string ToJsonLine(const PageRecord& record) {
     std::string out =
-        "{\"input\": " + JsonString(record.input) + ", \"page\": " + std::to_string(record.pageIndex + 1) +
+        "{\"input\": " + JsonString(record.input) + ", \"item\": " + std::to_string(record.item) +
+        ", \"stem\": " + JsonString(record.outputStem) +
+        ", \"page\": " + std::to_string(record.pageIndex + 1) +
         ", \"pages\": " + std::to_string(record.pageCount) + ", \"width\": " + std::to_string(record.cols) +
         ", \"height\": " + std::to_string(record.rows) +
         ", \"channels\": " + std::to_string(record.channels) +

@@ -42,6 +42,7 @@ struct DetectorResult {
 // One page of an input file (multi-page TIFF files have several).
 struct PageRecord {
     std::string input;       // path of the input file as given
+    size_t item = 0;         // 1-based place of the input file in the whole input list (shards join by it)
     int pageIndex = 0;       // 0-based page within the file
     int pageCount = 1;       // pages in the file
     std::string outputStem;  // name under which outputs are written (without extension)

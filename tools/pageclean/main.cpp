@@ -11,6 +11,7 @@
 
 #include "BatchRunner.h"
 #include "CommandLine.h"
+#include "MergeCommand.h"
 #include "PageAllocator.h"
 
 namespace {
@@ -34,6 +35,14 @@ int main(int argc, char** argv) {
     if (options.command == pageclean::Command::Version) {
         std::printf("pageclean %s\n", PAGECLEAN_VERSION);
         return 0;
+    }
+    if (options.command == pageclean::Command::Merge) {
+        pageclean::MergeOptions merge;
+        merge.recordFiles = options.inputs;
+        merge.jsonPath = options.jsonPath;
+        merge.reportDir = options.reportDir;
+        merge.quiet = options.quiet;
+        return pageclean::RunMerge(merge, stderr);
     }
     pageclean::KeepPageBuffersOnHeap();
     // The first interrupt finishes the pages in hand and writes what was done; the second stops

@@ -55,6 +55,7 @@ struct PageRecord {
     std::string error;                      // non-empty: the page failed
     std::string skipped;                    // non-empty: why the page was left alone (outputs exist, ...)
     double milliseconds = 0.0;              // whole page, reading to writing
+    double peakMegabytes = 0.0;             // peak resident memory when the page was done (PeakMemory.h)
 
     bool Failed() const { return !error.empty(); }
     const DetectorResult* Find(const std::string& name) const {

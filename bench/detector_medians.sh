@@ -3,8 +3,8 @@
 # build A over all pages, then build B (A, B, A, B, ...), one job, one OpenCV thread each, so that
 # a change in the machine's load hits both alike. Prints, per detector, the median over pages of
 # each page's median over the rounds, for A and B, their ratio B / A, the maximum per page, and
-# the load before and after. Also checks that both builds report the same findings (records
-# compared with the timings stripped).
+# the load before and after. Also checks that both builds report the same findings (each
+# detector's record compared with its time stripped).
 #
 #   bench/detector_medians.sh A/bin/pageclean B/bin/pageclean PAGE_OR_FOLDER...
 #
@@ -42,11 +42,11 @@ def read(side):
             runs.append([json.loads(line) for line in f])
     return runs
 
+# What the page is and what was found; times, memory and the record's bookkeeping fields (which
+# older builds may lack) are left out.
 def stripped(record):
-    record = dict(record)
-    record.pop("ms", None)
-    record["detectors"] = {k: {f: v for f, v in d.items() if f != "ms"} for k, d in record["detectors"].items()}
-    return {k: v for k, v in record.items() if "peak" not in k}
+    findings = {k: {f: v for f, v in d.items() if f != "ms"} for k, d in record["detectors"].items()}
+    return (record["input"], record["page"], record["width"], record["height"], findings)
 
 def per_page_medians(runs):
     times = {}

@@ -39,6 +39,9 @@ PageRecord RichPage() {
     borders.name = "borders";
     borders.found = true;
     borders.rects = {{0, 0, 10, 300}, {190, 0, 10, 300}};
+    borders.guarded = true;  // as clean writes it: what was erased, what was kept and why
+    borders.erased = {{0, 0, 10, 300}};
+    borders.kept = {{{190, 0, 10, 300}, "part of a text line"}};
     DetectorResult holes;
     holes.shape = FindingShape::Circles;
     holes.name = "holes";
@@ -68,6 +71,9 @@ PageRecord RichPage() {
     failed.name = "specks";
     failed.error = "out of memory";
     r.detectors = {skew, borders, holes, cut, outline, tables, type, failed};
+    r.review = {"erased 3.0 % of the ink inside the content"};
+    r.erasedContentShare = 0.03;
+    r.guardMilliseconds = 12.5;
     return r;
 }
 

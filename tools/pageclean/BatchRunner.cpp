@@ -202,10 +202,16 @@ private:
     }
 
     void ProcessPage(const cv::Mat& page, const InputFile& input, PageRecord& record) const {
+        const bool annotate = !options_.annotateDir.empty();
+        const bool report = !options_.reportDir.empty();
+        cv::Mat erased;
+        std::vector<cv::Mat> cleaned;
         if (options_.command == Command::Analyse) {
             record.detectors = AnalysePage(page, options_.detectors);
         } else {
-            const std::vector<CleanedPart> parts = CleanPage(page, options_.clean, record);
+            const std::vector<CleanedPart> parts =
+                CleanPage(page, options_.clean, record, report ? &erased : nullptr);
+            for (const auto& part : parts) cleaned.push_back(part.image);
             const std::string extension = OutputExtension(options_, input.path);
             for (const auto& part : parts) {
                 const fs::path target =
@@ -218,8 +224,6 @@ private:
                 record.outputs.push_back(target.string());
             }
         }
-        const bool annotate = !options_.annotateDir.empty();
-        const bool report = !options_.reportDir.empty();
         if (!annotate && !report) return;
         const cv::Mat picture = Annotate(page, record);
         std::string error;
@@ -236,6 +240,14 @@ private:
                                       error) ||
                 !WriteImageAtomically(fs::path(options_.reportDir) / ReportThumbnailName(record),
                                       Reduce(picture, kThumbnailLongSide), error)) {
+                record.error = error;
+                return;
+            }
+            if (!cleaned.empty() &&
+                (!WriteImageAtomically(fs::path(options_.reportDir) / ReportCleanedName(record),
+                                       SideBySide(cleaned, kThumbnailLongSide), error) ||
+                 !WriteImageAtomically(fs::path(options_.reportDir) / ReportErasedName(record),
+                                       ErasedOverlay(page, erased, kAnnotatedLongSide), error))) {
                 record.error = error;
             }
         }

@@ -44,7 +44,8 @@ std::string UsageText() {
     for (const auto& d : AllDetectors()) detectors += (detectors.empty() ? "" : ", ") + d->Name();
     return "usage: pageclean analyse PAGE... [--json FILE] [--annotate DIR] [--report DIR] [--only LIST]\n"
            "       pageclean clean PAGE... --out DIR [--deskew] [--borders] [--holes] [--specks] [--marks]\n"
-           "                 [--stamps] [--noise] [--split] [--all] [--format png|tif|jpg|pnm] [--json "
+           "                 [--stamps] [--noise] [--split] [--crop] [--all] [--format png|tif|jpg|pnm] "
+           "[--json "
            "FILE]\n"
            "                 [--annotate DIR] [--report DIR]\n"
            "       pageclean merge RECORDS... [--json FILE] [--report DIR]\n"
@@ -56,12 +57,14 @@ std::string UsageText() {
            "clean     edits the pages as asked and writes them to --out; inputs are never overwritten.\n"
            "merge     joins the record files of a batch's shards into one, in input order, with one\n"
            "          report for the whole batch (one record per page; a page done beats a page skipped).\n"
-           "  --deskew   turn the page by its measured skew      --borders  fill black borders white\n"
-           "  --holes    fill punch holes with the paper colour  --specks   fill specks white\n"
-           "  --marks    fill margin marks white                 --split    cut a double-page scan in two\n"
-           "  --stamps   erase red stamps (colour pages)         --noise    fill noise around the layout "
-           "white\n"
-           "  --all      all of the above\n"
+           "  --deskew   turn a skewed page (two estimates agree)  --borders  fill black borders and the "
+           "bed\n"
+           "  --holes    fill punch holes in the margin          --specks   fill dust and blots\n"
+           "  --marks    fill margin marks                       --split    cut a double-page scan in two\n"
+           "  --stamps   erase red stamps (colour pages)         --noise    fill noise around the layout\n"
+           "  --crop     cut the page to the sheet when a dark scanner bed lies round it\n"
+           "  --all      all of the above but --crop\n"
+           "  Text, pictures, rulings and page numbers are never erased; fills take the paper's colour.\n"
            "\n"
            "common options:\n"
            "  --json FILE      page records as JSON Lines (FILE '-' = standard output)\n"
@@ -134,6 +137,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
             flag = &options.clean.stamps;
         else if (arg == "--noise")
             flag = &options.clean.noise;
+        else if (arg == "--crop")
+            flag = &options.clean.crop;
         else if (arg == "--quiet" || arg == "-q")
             flag = &options.quiet;
         else if (arg == "--skip-existing")

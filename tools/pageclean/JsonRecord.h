@@ -13,6 +13,11 @@
 //                "cutline": {"found": true, "ms": 60.7, "line": [x1, y1, x2, y2], "vertical": true},
 //                "tables": {"found": true, "ms": 40.0, "regions": [...], "cells": [...]}}}
 //
+// clean adds, per detector it judged, "erased": [regions] and "kept": [{"region": [...], "reason":
+// "part of a text line"}], and per page "review": [reasons a person should look at it],
+// "erasedContentShare" (share of the content's ink erased) and "guard": {"ms": ...} (the content
+// guard's own time).
+//
 // Coordinates are pixels of the input page; "page" counts from 1 within a multi-page file; "item" is
 // the place of the input file in the whole input list (the same in every shard of a batch, so the
 // records of the shards join in input order) and "stem" the name its outputs are written under.

@@ -14,6 +14,12 @@ namespace pageclean {
 // What a detector reports, which names its list in the JSON record even when the list is empty.
 enum class FindingShape { Angle, Regions, Circles, Line, Corners, Values };
 
+// A finding that clean left on the page, and why.
+struct KeptFinding {
+    cv::Rect region;
+    std::string reason;
+};
+
 // One detector's answer on one page.
 struct DetectorResult {
     FindingShape shape = FindingShape::Regions;
@@ -29,6 +35,12 @@ struct DetectorResult {
     std::vector<cv::Vec4i> lines;                             // x1, y1, x2, y2 (cut line)
     std::vector<cv::Point2f> points;                          // ordered corners (page outline)
     std::vector<std::pair<std::string, std::string>> values;  // further scalar findings, as text
+
+    // What clean made of the findings (guarded is false for analyse): the regions it erased
+    // (content inside them spared) and the findings it kept, each with its reason.
+    bool guarded = false;
+    std::vector<cv::Rect> erased;
+    std::vector<KeptFinding> kept;
 
     // Number of things found, for summaries and legends.
     size_t Count() const {
@@ -56,6 +68,13 @@ struct PageRecord {
     std::string skipped;                    // non-empty: why the page was left alone (outputs exist, ...)
     double milliseconds = 0.0;              // whole page, reading to writing
     double peakMegabytes = 0.0;             // peak resident memory when the page was done (PeakMemory.h)
+
+    // clean: why a person should look at the cleaned page (empty: no need), the share of the
+    // content's ink that was erased (negative when not measured) and the time the content guard took.
+    std::vector<std::string> review;
+    double erasedContentShare = -1.0;
+    double guardMilliseconds = 0.0;
+    bool NeedsReview() const { return !review.empty(); }
 
     bool Failed() const { return !error.empty(); }
     const DetectorResult* Find(const std::string& name) const {

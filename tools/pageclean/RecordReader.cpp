@@ -23,7 +23,8 @@ cv::Vec4i ToLine(const Json::Value& v) {
 // The detector's keys that carry its findings; everything else it wrote is a further value.
 bool IsFindingKey(const std::string& key) {
     return key == "found" || key == "ms" || key == "error" || key == "angle" || key == "regions" ||
-           key == "cells" || key == "circles" || key == "line" || key == "lines" || key == "corners";
+           key == "cells" || key == "circles" || key == "line" || key == "lines" || key == "corners" ||
+           key == "erased" || key == "kept";
 }
 
 std::string ScalarText(const Json::Value& v) {
@@ -70,6 +71,13 @@ DetectorResult ToDetector(const std::string& name, const Json::Value& v) {
         for (const auto& p : v["corners"])
             if (p.isArray() && p.size() == 2) d.points.emplace_back(p[0].asFloat(), p[1].asFloat());
     }
+    // What clean made of the findings.
+    if (v.isMember("erased") || v.isMember("kept")) {
+        d.guarded = true;
+        for (const auto& r : v["erased"]) d.erased.push_back(ToRect(r));
+        for (const auto& k : v["kept"])
+            if (k.isObject()) d.kept.push_back({ToRect(k["region"]), k.get("reason", "").asString()});
+    }
     for (const auto& key : v.getMemberNames())
         if (!IsFindingKey(key)) d.values.emplace_back(key, ScalarText(v[key]));
     return d;
@@ -106,6 +114,9 @@ bool ParseRecordLine(const std::string& line, ReadRecord& out, std::string& erro
     if (root["error"].isString()) r.error = root["error"].asString();
     for (const auto& n : root["notes"]) r.notes.push_back(n.asString());
     for (const auto& o : root["outputs"]) r.outputs.push_back(o.asString());
+    for (const auto& why : root["review"]) r.review.push_back(why.asString());
+    if (root["erasedContentShare"].isNumeric()) r.erasedContentShare = root["erasedContentShare"].asDouble();
+    if (root["guard"].isObject()) r.guardMilliseconds = root["guard"].get("ms", 0.0).asDouble();
     const Json::Value& detectors = root["detectors"];
     if (detectors.isObject()) {
         for (const auto& name : detectors.getMemberNames())

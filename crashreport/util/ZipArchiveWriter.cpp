@@ -101,15 +101,20 @@ bool ZipArchiveWriter::Save() {
     TemporaryFiles::Registration temporary(partialPath.parent_path().string(),
                                            partialPath.filename().string());
     bool written = false;
-    {
-        OwnerOnlyUmask privateFiles;
-        written = Write(partial);
-    }
-    std::error_code error;
-    if (written) {
-        std::filesystem::permissions(
-            partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
-        written = !error && std::rename(partial.c_str(), archivePath_.c_str()) == 0;
+    try {
+        {
+            OwnerOnlyUmask privateFiles;
+            written = Write(partial);
+        }
+        std::error_code error;
+        if (written) {
+            std::filesystem::permissions(
+                partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+            written = !error && std::rename(partial.c_str(), archivePath_.c_str()) == 0;
+        }
+    } catch (...) {
+        temporary.RemoveNow();
+        throw;
     }
     if (!written) temporary.RemoveNow();
     return written;

@@ -19,7 +19,9 @@ SEEDS = {"train": 1000, "held": 9000000}
 
 def rotation_sample(seed):
     rng = np.random.default_rng(seed)
-    img, _ = pagegen.random_page(rng, width=int(rng.uniform(450, 1100)))
+    # Text pages only: a page without text has no orientation to learn from.
+    kind = int(rng.choice([pagegen.ORDINARY, pagegen.TABLE, pagegen.CERTIFICATE], p=[0.7, 0.2, 0.1]))
+    img, _ = pagegen.random_page(rng, width=int(rng.uniform(450, 1100)), kind=kind)
     k = int(rng.integers(4))
     turned = windows.turn(img, k)
     regions = windows.rotation_regions(turned)

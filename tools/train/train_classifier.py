@@ -11,6 +11,10 @@ import os
 import sys
 import time
 
+# Worker threads that wait passively: on a shared, oversubscribed machine spinning threads burn
+# the time slices the other threads of the same step need (measured: about 7 times slower).
+os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
+
 import numpy as np
 import torch
 import torch.nn.functional as F
@@ -23,13 +27,16 @@ import export
 NETWORKS = {
     "rotation": dict(folder="system/MobieNetRotate", weights="Caffe_MobileNet_V2_Rotate.caffemodel", side=512,
                      scale=0.017, mean=(241.9, 241.564, 241.591), classes=4,
-                     widths=(8, 16, 32, 48, 64, 64), strides=(2, 2, 2, 2, 2, 1), crop=128),
+                     widths=(16, 24, 32, 48, 64, 64), strides=(2, 2, 2, 2, 2, 1), crop=160),
     "pagetype": dict(folder="PluginsConfig/AdvancedPlugin/CaffeType", weights="MobileNet_V2_Classify_iter_20000.caffemodel",
                      side=224, scale=0.017, mean=(232.56367497, 233.57957314, 234.59433003), classes=5,
                      widths=(12, 24, 32, 48, 64), strides=(2, 2, 2, 2, 2), crop=224),
     "pagenumber": dict(folder="PluginsConfig/AdvancedPlugin/CaffeModel", weights="mobilenet_v2_96_pageNum_iter_20000.caffemodel",
                        side=96, scale=0.00392157, mean=(200.096, 200.096, 200.096), classes=2,
-                       widths=(16, 32, 48, 64), strides=(2, 2, 2, 1), crop=96),
+                       widths=(16, 32, 48, 64), strides=(2, 2, 2, 1), crop=96,
+                       # A false page number is worse than a missed one: the search then reports
+                       # a word of the text as the page's number.
+                       class_weights=(1.0, 0.6)),
 }
 
 
@@ -91,16 +98,18 @@ def main():
         for i in range(0, steps_per_epoch * batch, batch):
             idx = np.sort(order[i % (len(order) - batch):][:batch])
             xb = batch_tensor(xt[idx], spec, rng, True)
-            loss = F.cross_entropy(model(xb), torch.from_numpy(yt[idx]).long(), label_smoothing=0.05)
+            weights = torch.tensor(spec["class_weights"]) if "class_weights" in spec else None
+            loss = F.cross_entropy(model(xb), torch.from_numpy(yt[idx]).long(), weight=weights, label_smoothing=0.05)
             opt.zero_grad()
             loss.backward()
             opt.step()
             sched.step()
             step += 1
             total += loss.item()
-        conf = evaluate(model, xh[:160], yh[:160], spec, spec["classes"])
-        print(f"epoch {epoch + 1}/{epochs} loss {total / steps_per_epoch:.3f} "
-              f"held accuracy (first 160) {np.trace(conf) / conf.sum():.3f} ({time.time() - start:.0f} s)", flush=True)
+        print(f"epoch {epoch + 1}/{epochs} loss {total / steps_per_epoch:.3f} ({time.time() - start:.0f} s)",
+              flush=True)
+    held_count = int(os.environ.get("HELD_COUNT", len(xh)))
+    xh, yh = xh[:held_count], yh[:held_count]
     conf = evaluate(model, xh, yh, spec, spec["classes"])
     print("confusion (rows truth, columns answer):\n", conf)
     folder = os.path.join(out_dir, spec["folder"])

@@ -12,6 +12,10 @@ import os
 import sys
 import time
 
+# Worker threads that wait passively: on a shared, oversubscribed machine spinning threads burn
+# the time slices the other threads of the same step need (measured: about 7 times slower).
+os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
+
 import cv2
 import numpy as np
 import torch
@@ -133,16 +137,27 @@ def main():
     priors = model.priors()
     prior_corners = corners(priors)
     opt = torch.optim.AdamW(model.parameters(), lr=3e-3, weight_decay=1e-4)
-    batch = 8
-    steps = epochs * (len(xt) // batch)
+    batch = int(os.environ.get("TRAIN_BATCH", "8"))
+    # An epoch is a fixed number of steps over a fresh shuffle (training time independent of the set's size).
+    steps_per_epoch = int(os.environ.get("TRAIN_STEPS", "60"))
+    steps = epochs * steps_per_epoch
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=steps, pct_start=0.1)
     start = time.time()
+    # Touching this file ends the training at the next step; the network is exported as it is.
+    stop_file = os.environ.get("TRAIN_STOP_FILE", "")
     for epoch in range(epochs):
+        if stop_file and os.path.exists(stop_file):
+            break
         model.train()
         order = rng.permutation(len(xt))
         total = 0.0
-        for i in range(0, len(order) - batch + 1, batch):
-            xb, cb, lb = load_batch(xt, yt, order[i:i + batch], spec, priors, prior_corners, rng)
+        for i in range(0, steps_per_epoch * batch, batch):
+            if stop_file and os.path.exists(stop_file):
+                print(f"stopped by {stop_file} in epoch {epoch + 1} after step {i // batch}", flush=True)
+                break
+            if i // batch % 10 == 0:
+                print(f"  step {i // batch} ({time.time() - start:.0f} s)", flush=True)
+            xb, cb, lb = load_batch(xt, yt, order[i % (len(order) - batch):][:batch], spec, priors, prior_corners, rng)
             loc, logits = model(xb)
             pos = cb > 0
             npos = max(1, int(pos.sum()))
@@ -152,14 +167,14 @@ def main():
             opt.step()
             sched.step()
             total += loss.item()
-        print(f"epoch {epoch + 1}/{epochs} loss {total / (len(order) // batch):.3f} ({time.time() - start:.0f} s)",
+        print(f"epoch {epoch + 1}/{epochs} loss {total / steps_per_epoch:.3f} ({time.time() - start:.0f} s)",
               flush=True)
     folder = os.path.join(out_dir, spec["folder"])
     model.export(os.path.join(folder, spec["graph"]), os.path.join(folder, spec["text"]), f"/tmp/export-{net_name}")
     result, ms = measure(spec, folder, xh, yh)
     print("held-out at IoU 0.5:", json.dumps(result), f"forward {ms:.1f} ms (OpenCV, this load)")
     record = {"network": net_name, "train_count": int(len(xt)), "held_count": int(len(xh)), "epochs": epochs,
-              "seed": 22, "seconds": round(time.time() - start), "held": result, "torch": torch.__version__}
+              "steps_per_epoch": steps_per_epoch, "batch": batch, "seed": 22, "seconds": round(time.time() - start), "held": result, "torch": torch.__version__}
     with open(os.path.join(out_dir, f"{net_name}.record.json"), "w") as f:
         json.dump(record, f, indent=1)
     torch.save(model.state_dict(), f"/tmp/{net_name}.pt")

@@ -9,10 +9,8 @@
 // host expects.
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,32 +18,20 @@
 #include "core/TarnSoftCore.h"
 #include "dialog/CTzBugReportDlg.h"
 #include "dialog/FileManager.h"
+#include "dialog/RestartFailureBox.h"
 #include "platform/ProcessStart.h"
 #include "platform/ProgramPath.h"
+#include "report/ArchiveFolders.h"
 #include "report/CoreCollection.h"
+#include "report/LeftoverSweep.h"
 #include "report/ReportCommandLine.h"
 #include "report/ReportSettings.h"
+#include "report/ScratchFolder.h"
+#include "util/TemporaryFiles.h"
 
 namespace {
 
 constexpr int kExitStatus = 1;
-
-// A private folder for the collected diagnostics, removed when the tool ends.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tzbugreport-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        if (!path_.empty()) std::filesystem::remove_all(path_, error);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string CollectCoreFiles(const crashreport::ReportSettings& settings, const std::string& scratch) {
     if (scratch.empty()) return std::string();
@@ -60,10 +46,23 @@ std::string CollectCoreFiles(const crashreport::ReportSettings& settings, const 
         *service, std::chrono::seconds(settings.collectTimeoutSeconds)));
 }
 
+std::string TemporaryFolder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string() : folder.string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace crashreport;
+    // Before any other thread exists, so that every thread leaves the termination signals to
+    // the handlers.
+    TemporaryFiles::RemoveOnTermination();
+    const std::string folder = platform::ProgramDirectory();
+    // A run that was killed outright left its partial archive and scratch folder behind.
+    SweepLeftovers({folder, UserCacheFolder()}, TemporaryFolder());
+
     const std::string commandLine = JoinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     const std::string softName = ReadCommandLineValue(commandLine, kSoftNameKey);
     const std::string softPath = ReadCommandLineValue(commandLine, kSoftPathKey);
@@ -72,7 +71,6 @@ int main(int argc, char** argv) {
     const std::string extraFiles = ReadCommandLineValue(commandLine, kExFilePathKey);
     if (softPath.empty() || dumpPath.empty()) return kExitStatus;
 
-    const std::string folder = platform::ProgramDirectory();
     const ReportSettings settings = LoadReportSettings(folder + kSettingsPath);
     ScratchFolder scratch;
     const std::string coreFiles = CollectCoreFiles(settings, scratch.Path());
@@ -92,8 +90,8 @@ int main(int argc, char** argv) {
     if (result == QDialog::Accepted && state.restartAfterClose) {
         std::string error;
         if (!platform::StartProgram(softPath, restartLine, error)) {
-            QMessageBox::warning(nullptr, QString::fromUtf8("软件启动异常"),
-                                 QString::fromUtf8("软件重新启动失败！"), QMessageBox::Ok);
+            RestartFailureBox box;
+            box.exec();
         }
     }
     return kExitStatus;

@@ -16,15 +16,17 @@
 
 #include <algorithm>
 
-#include "internal/CRegionEdgeDenoise.h"
-#include "internal/CRegionFooterDenoise.h"
-#include "internal/CRegionHeaderDenoise.h"
-#include "internal/CRegionTableDenoise.h"
+#include "denoise/detail/BlobClasses.h"
+#include "denoise/detail/CRegionEdgeDenoise.h"
+#include "denoise/detail/CRegionFooterDenoise.h"
+#include "denoise/detail/CRegionHeaderDenoise.h"
+#include "denoise/detail/CRegionTableDenoise.h"
 #include "internal/ContentBlockRules.h"
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
 #include "internal/Rounding.h"
+#include "internal/RunComponents.h"
 #include "layout/CImageAlgorithmFindMainRegion.h"
 
 namespace {
@@ -54,8 +56,6 @@ constexpr double kSpeckInFrame = 0.002;  // blob area / table area of a speck in
 enum RegionKind { kMain = 0, kTable = 1, kHeader = 2, kFooter = 3, kEdge = 4 };
 
 int Scaled(float base, float k) { return algorithm::RoundHalfAwayFromZero(base * k); }
-
-bool HasArea(const cv::Rect& r) { return r.width > 0 && r.height > 0; }
 
 std::map<int, std::unique_ptr<algorithm::CRegionDenoiseBase>> MakeRegionDenoisers() {
     std::map<int, std::unique_ptr<algorithm::CRegionDenoiseBase>> denoisers;
@@ -153,11 +153,12 @@ std::vector<cv::Rect> CDocDenoise::Denoise(cv::Mat& image, float k) {
     if (!AnalyseLayout(greyPage)) return {};
 
     const int side = Scaled(kBaseDilation, k) + 3;
-    cv::Mat dilated, labels;
+    cv::Mat dilated;
     cv::dilate(binary, dilated, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(side, side)));
-    const int count = cv::connectedComponentsWithStats(dilated, labels, blobStats, blobCentroids, 8, CV_32S);
+    // Only the blobs' boxes, areas and centroids are read: taken from the runs of the dilated
+    // page, without a page-sized label image.
+    const int count = algorithm::ComponentStatsByRuns(dilated, blobStats, blobCentroids);
     dilated.release();
-    labels.release();
 
     std::vector<cv::Rect> result;
     deferredLabels.clear();
@@ -196,7 +197,7 @@ void CDocDenoise::Prepare(cv::Mat& image, cv::Mat& greyPage, cv::Mat& binary) {
 bool CDocDenoise::AnalyseLayout(cv::Mat& greyPage) {
     if (algorithm::IsEmptyImage(greyPage)) return false;
     cv::Mat hidden = greyPage.clone();
-    if (HasArea(excludedRegion))
+    if (algorithm::HasArea(excludedRegion))
         cv::rectangle(hidden, excludedRegion, cv::Scalar(255), cv::FILLED, cv::LINE_8);
     CImageAlgorithmFindMainRegion analysis(FIND_ALL_REGIONS);
     cv::Mat lineImage;
@@ -219,8 +220,8 @@ bool CDocDenoise::JudgeBlob(const cv::Mat& binary, const algorithm::InkIntegral&
     const int n = ink.Count(box);
     if (n < 1) return false;
     const int t = ClassifySize(n, box.width, box.height);
-    if (t == 0) return true;
-    if (t == 4) return false;
+    if (t == algorithm::kTinyBlob) return true;
+    if (t == algorithm::kTooLargeBlob) return false;
     algorithm::CRegionDenoiseBase* denoiser = SelectRegionDenoiser(binary, box, centroid);
     if (denoiser == nullptr) return false;
     denoiser->SetSizeClass(t);
@@ -232,36 +233,36 @@ bool CDocDenoise::JudgeBlob(const cv::Mat& binary, const algorithm::InkIntegral&
 
 int CDocDenoise::ClassifySize(int n, int w, int h) const {
     const int T = tinySize, I = tinyInk, S = smallInk, M = mediumInk;
-    if (n <= I) return 0;
+    if (n <= I) return algorithm::kTinyBlob;
     if (n <= 2 * I) {
-        if (w <= T || h <= T) return 0;
-        if (n < 2 * I) return 1;
+        if (w <= T || h <= T) return algorithm::kTinyBlob;
+        if (n < 2 * I) return algorithm::kSmallBlob;
     }
-    if (n <= S && (w <= 2 * T || h <= 2 * T)) return 1;
-    if (n <= 2 * S) return 2;
-    if (n <= M && (w <= 3 * T || h <= 3 * T)) return 2;
-    if (n <= kLargeUpperInk * M) return 3;
+    if (n <= S && (w <= 2 * T || h <= 2 * T)) return algorithm::kSmallBlob;
+    if (n <= 2 * S) return algorithm::kMediumBlob;
+    if (n <= M && (w <= 3 * T || h <= 3 * T)) return algorithm::kMediumBlob;
+    if (n <= kLargeUpperInk * M) return algorithm::kLargeBlob;
     if (n <= 2 * M) {
         const int L = static_cast<int>(T * kLongBlobSide);
         if ((w <= L || h <= L) && h > 0) {
             const double aspect = static_cast<double>(w) / h;
             if (scale > kLargePageScale || aspect < kSlimBlob || aspect > kFlatBlob || (w <= L && h < L))
-                return 3;
+                return algorithm::kLargeBlob;
         }
     }
-    return 4;
+    return algorithm::kTooLargeBlob;
 }
 
 int CDocDenoise::RelateToContents(const cv::Rect& box, cv::Rect& referenceBlock) const {
     referenceBlock = cv::Rect();
-    if (contents.empty()) return 3;
-    int relation = 3;
+    if (contents.empty()) return algorithm::kAwayFromContent;
+    int relation = algorithm::kAwayFromContent;
     bool overlapped = false;
     for (const cv::Rect& block : contents) {
         const cv::Rect overlap = block & box;
         if (overlap.empty()) continue;
         // The last overlapping block decides the relation; the smallest becomes the reference.
-        relation = overlap == box ? 0 : 1;
+        relation = overlap == box ? algorithm::kInsideContent : algorithm::kAcrossContent;
         if (!overlapped || block.area() < referenceBlock.area()) referenceBlock = block;
         overlapped = true;
     }
@@ -272,10 +273,10 @@ int CDocDenoise::RelateToContents(const cv::Rect& box, cv::Rect& referenceBlock)
     for (const cv::Rect& block : contents) {
         if (!(block & rows).empty()) {
             referenceBlock = block;
-            return 2;
+            return algorithm::kBesideContent;
         }
     }
-    return 3;
+    return algorithm::kAwayFromContent;
 }
 
 int CDocDenoise::RelateToTables(const cv::Rect& box, const cv::Size& page, cv::Rect& referenceTable,
@@ -286,7 +287,7 @@ int CDocDenoise::RelateToTables(const cv::Rect& box, const cv::Size& page, cv::R
         const cv::Rect& table = tables[index];
         if ((table & box).empty()) continue;
         tableFound = table;
-        if ((table & box) != box) return 2;
+        if ((table & box) != box) return algorithm::kAcrossTable;
         const auto cells = tableCells.find(index);
         const std::vector<cv::Rect> none;
         const std::vector<cv::Rect>& list = cells == tableCells.end() ? none : cells->second;
@@ -299,25 +300,25 @@ int CDocDenoise::RelateToTables(const cv::Rect& box, const cv::Size& page, cv::R
             const float boxShare = static_cast<float>(box.area()) / static_cast<float>(smallest->area());
             if (cellShare < kSmallCellShare && boxShare > kMinBlobInCell) {
                 referenceTable = *smallest;
-                return 1;
+                return algorithm::kInsideSmallCell;
             }
             referenceTable = table;
-            return 0;
+            return algorithm::kInsideTable;
         }
         referenceTable = table;
         const double pageArea = static_cast<double>(page.width) * page.height;
         if (list.size() < kFewCells && table.area() > kPageFrameShare * pageArea &&
             box.area() < kSpeckInFrame * table.area())
-            return 3;
-        return 0;
+            return algorithm::kOutsideTables;
+        return algorithm::kInsideTable;
     }
-    return 3;
+    return algorithm::kOutsideTables;
 }
 
 int CDocDenoise::RelateToMainBody(const cv::Rect& box, const cv::Size& page, cv::Rect& band) const {
     const int W = page.width, H = page.height;
     const cv::Rect& B = mainBody;
-    if (!HasArea(box) || W <= 0 || H <= 0 || !HasArea(B)) {
+    if (!algorithm::HasArea(box) || W <= 0 || H <= 0 || !algorithm::HasArea(B)) {
         band = cv::Rect(0, 0, W, H);
         return kMain;
     }
@@ -343,13 +344,13 @@ int CDocDenoise::RelateToMainBody(const cv::Rect& box, const cv::Size& page, cv:
 
 algorithm::CRegionDenoiseBase* CDocDenoise::SelectRegionDenoiser(const cv::Mat& binary, const cv::Rect& box,
                                                                  const cv::Point& centroid) {
-    if (binary.empty() || !HasArea(box)) return nullptr;
+    if (binary.empty() || !algorithm::HasArea(box)) return nullptr;
     const cv::Size page = binary.size();
     cv::Rect reference, tableReference, tableFound, band;
     const int contentRelation = RelateToContents(box, reference);
     const int tableRelation = RelateToTables(box, page, tableReference, tableFound);
     int kind = RelateToMainBody(box, page, band);
-    if (tableRelation == 0 || tableRelation == 1) {
+    if (tableRelation == algorithm::kInsideTable || tableRelation == algorithm::kInsideSmallCell) {
         band = tableFound;
         if (reference.empty() || reference.area() > tableReference.area()) reference = tableReference;
         kind = kTable;

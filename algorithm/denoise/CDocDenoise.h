@@ -47,13 +47,16 @@ protected:
     bool AnalyseLayout(cv::Mat& greyPage);
     // Whether blob label (of the run's statistics) is noise on binary, whose ink integral is ink.
     ALGORITHM_HIDDEN bool JudgeBlob(const cv::Mat& binary, const algorithm::InkIntegral& ink, int label);
-    // 0 tiny (noise without further tests), 1 small, 2 medium, 3 large, 4 too large (never noise).
+    // Size class (algorithm::BlobSize): tiny (noise without further tests), small, medium, large
+    // or too large (never noise).
     int ClassifySize(int n, int w, int h) const;
-    // 0 inside the deciding block, 1 across it, 2 beside one on the same rows, 3 away from all;
-    // the smallest overlapping (or the first neighbouring) block becomes the reference.
+    // Relation to the content blocks (algorithm::ContentRelation): inside the deciding block,
+    // across it, beside one on the same rows, away from all; the smallest overlapping (or the
+    // first neighbouring) block becomes the reference.
     int RelateToContents(const cv::Rect& box, cv::Rect& referenceBlock) const;
-    // 0 inside a table, 1 inside a small cell, 2 across a table's edge, 3 outside every table
-    // (or a speck in a page-sized frame with fewer than 3 cells); reference is the table or cell.
+    // Relation to the tables (algorithm::TableRelation): inside a table, inside a small cell,
+    // across a table's edge, outside every table (or a speck in a page-sized frame with fewer
+    // than 3 cells); reference is the table or cell.
     int RelateToTables(const cv::Rect& box, const cv::Size& page, cv::Rect& referenceTable,
                        cv::Rect& tableFound) const;
     // Region kind of the box relative to the main body (0 main, 2 header, 3 footer, 4 edge) and

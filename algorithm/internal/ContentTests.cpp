@@ -42,8 +42,6 @@ constexpr double kPageNumMinY = 0.88, kPageNumMaxY = 0.98;
 constexpr double kPageNumBands[][2] = {{0.45, 0.55}, {0.05, 0.2}, {0.78, 0.98}};
 constexpr int kMinPageSide = 9;  // pixels: smaller pages have no page-number position
 
-bool HasArea(const cv::Rect& r) { return r.width > 0 && r.height > 0; }
-
 bool StrictlyInside(const cv::Rect& r, const cv::Size& size) {
     return r.x >= 0 && r.y >= 0 && static_cast<long long>(r.x) + r.width < size.width &&
            static_cast<long long>(r.y) + r.height < size.height;

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace algorithm {
@@ -60,6 +61,13 @@ void Extend(Box& box, int y, int first, int last) {
     box.area += last - first + 1;
 }
 
+// Adds the column and row sums of the pixels of run [first, last] of row y.
+void AddRunSums(int y, int first, int last, unsigned long long& sumX, unsigned long long& sumY) {
+    const auto length = static_cast<unsigned long long>(last - first + 1);
+    sumX += (static_cast<unsigned long long>(first) + static_cast<unsigned long long>(last)) * length / 2;
+    sumY += static_cast<unsigned long long>(y) * length;
+}
+
 void WriteRow(cv::Mat& stats, int row, const Box& box) {
     int* s = stats.ptr<int>(row);
     s[cv::CC_STAT_LEFT] = box.left;
@@ -80,9 +88,11 @@ RunComponents::RunComponents(const cv::Mat& binary) : size_(binary.cols, binary.
     std::vector<int> parent;
     size_t previousBegin = 0;  // runs of the row above: [previousBegin, previousEnd)
     size_t previousEnd = 0;
+    firstRunOfRow_.assign(static_cast<size_t>(std::max(rows, 0)) + 1, 0);
     for (int y = 0; y < rows; ++y) {
         const uchar* row = binary.ptr<uchar>(y);
         const size_t begin = found.size();
+        firstRunOfRow_[static_cast<size_t>(y)] = begin;
         size_t above = previousBegin;
         int x = 0;
         while (x < cols) {
@@ -91,6 +101,7 @@ RunComponents::RunComponents(const cv::Mat& binary) : size_(binary.cols, binary.
             x = RunEnd(row, x + 1, cols, set);
             if (!set) {
                 Extend(background, y, start, x - 1);
+                AddRunSums(y, start, x - 1, backgroundSumX_, backgroundSumY_);
                 continue;
             }
             const int index = static_cast<int>(found.size());
@@ -105,6 +116,7 @@ RunComponents::RunComponents(const cv::Mat& binary) : size_(binary.cols, binary.
         previousBegin = begin;
         previousEnd = found.size();
     }
+    if (rows > 0) firstRunOfRow_[static_cast<size_t>(rows)] = found.size();
 
     // Components in order of discovery, with the first 2 x 2 block that holds one of their pixels.
     std::vector<int> componentOfRoot(found.size(), -1);
@@ -142,10 +154,47 @@ RunComponents::RunComponents(const cv::Mat& binary) : size_(binary.cols, binary.
     }
     for (size_t l = 1; l < firstRunOf_.size(); ++l) firstRunOf_[l] += firstRunOf_[l - 1];
     runs_.resize(found.size());
+    rowRunLabel_.resize(found.size());
     std::vector<size_t> next(firstRunOf_.begin(), firstRunOf_.end() - 1);
     for (size_t i = 0; i < found.size(); ++i) {
-        runs_[next[static_cast<size_t>(labelOf[static_cast<size_t>(componentOfRun[i])])]++] = found[i];
+        const int label = labelOf[static_cast<size_t>(componentOfRun[i])];
+        runs_[next[static_cast<size_t>(label)]++] = found[i];
+        rowRunLabel_[i] = label;
     }
+    rowRuns_ = std::move(found);
+}
+
+int RunComponents::LabelAt(const cv::Point& p) const {
+    if (p.x < 0 || p.y < 0 || p.x >= size_.width || p.y >= size_.height) return 0;
+    const auto begin =
+        rowRuns_.begin() + static_cast<std::ptrdiff_t>(firstRunOfRow_[static_cast<size_t>(p.y)]);
+    const auto end =
+        rowRuns_.begin() + static_cast<std::ptrdiff_t>(firstRunOfRow_[static_cast<size_t>(p.y) + 1]);
+    // The first run of the row that ends at or after x; p is in it when it starts at or before x.
+    const auto run = std::lower_bound(begin, end, p.x, [](const Run& r, int x) { return r.last < x; });
+    if (run == end || run->first > p.x) return 0;
+    return rowRunLabel_[static_cast<size_t>(run - rowRuns_.begin())];
+}
+
+cv::Mat RunComponents::Centroids() const {
+    cv::Mat centroids(Count(), 2, CV_64F);
+    for (int label = 0; label < Count(); ++label) {
+        unsigned long long sumX = 0;
+        unsigned long long sumY = 0;
+        if (label == 0) {
+            sumX = backgroundSumX_;
+            sumY = backgroundSumY_;
+        } else {
+            for (size_t i = firstRunOf_[static_cast<size_t>(label)];
+                 i < firstRunOf_[static_cast<size_t>(label) + 1]; ++i)
+                AddRunSums(runs_[i].y, runs_[i].first, runs_[i].last, sumX, sumY);
+        }
+        const double area = static_cast<unsigned>(stats_.at<int>(label, cv::CC_STAT_AREA));
+        double* centroid = centroids.ptr<double>(label);
+        centroid[0] = static_cast<double>(sumX) / area;
+        centroid[1] = static_cast<double>(sumY) / area;
+    }
+    return centroids;
 }
 
 cv::Mat RunComponents::ComponentMask(int label, const cv::Rect& window) const {
@@ -169,6 +218,13 @@ cv::Mat RunComponents::ComponentMask(int label, const cv::Rect& window) const {
 int ComponentBoxesByRuns(const cv::Mat& binary, cv::Mat& stats) {
     const RunComponents components(binary);
     components.Stats().copyTo(stats);
+    return components.Count();
+}
+
+int ComponentStatsByRuns(const cv::Mat& binary, cv::Mat& stats, cv::Mat& centroids) {
+    const RunComponents components(binary);
+    components.Stats().copyTo(stats);
+    centroids = components.Centroids();
     return components.Count();
 }
 

@@ -32,6 +32,16 @@ public:
     // box of negative width and height.
     const cv::Mat& Stats() const { return stats_; }
 
+    // One row per label of (x, y) centroids in the layout of cv::connectedComponentsWithStats
+    // (64-bit floats): the exact integer sums of the pixels' columns and rows divided by the
+    // area, as OpenCV divides them, so the values are the same to the last bit. A label without
+    // pixels (the background of a fully set image) gets 0 / 0.
+    cv::Mat Centroids() const;
+
+    // Label of the pixel at p: what OpenCV's label image holds there (0 for a background pixel
+    // and for a point outside the image). A binary search among the runs of p's row.
+    int LabelAt(const cv::Point& p) const;
+
     // A window-sized 8-bit mask, 255 where component label (>= 1) lies inside window: what
     // (labels(window) == label) gives on OpenCV's label image. Empty for a window outside the
     // image or an unknown label.
@@ -45,12 +55,21 @@ private:
     };
 
     cv::Size size_;
-    std::vector<Run> runs_;           // ordered by label, then as found (row by row)
-    std::vector<size_t> firstRunOf_;  // runs of label l: [firstRunOf_[l], firstRunOf_[l + 1])
+    unsigned long long backgroundSumX_ = 0;  // column and row sums of the background's pixels
+    unsigned long long backgroundSumY_ = 0;
+    std::vector<Run> runs_;              // ordered by label, then as found (row by row)
+    std::vector<size_t> firstRunOf_;     // runs of label l: [firstRunOf_[l], firstRunOf_[l + 1])
+    std::vector<Run> rowRuns_;           // the same runs row by row, left to right
+    std::vector<int> rowRunLabel_;       // label of each of rowRuns_
+    std::vector<size_t> firstRunOfRow_;  // runs of row y: [firstRunOfRow_[y], firstRunOfRow_[y + 1])
     cv::Mat stats_;
 };
 
 // Stats of RunComponents(binary) into stats; returns the number of labels.
 int ComponentBoxesByRuns(const cv::Mat& binary, cv::Mat& stats);
+
+// Stats and centroids of RunComponents(binary), as cv::connectedComponentsWithStats gives them
+// with 8-connectivity and 32-bit labels; returns the number of labels.
+int ComponentStatsByRuns(const cv::Mat& binary, cv::Mat& stats, cv::Mat& centroids);
 
 }  // namespace algorithm

@@ -40,8 +40,6 @@ cv::Rect BodyBox(const DetectionRow& row, int cols, int rows) {
     return cv::Rect(x, y, width, height);
 }
 
-bool HasArea(const cv::Rect& box) { return box.width > 0 && box.height > 0; }
-
 // Moves the body's facing edge onto a margin object that does not overlap it.
 void MoveEdgeToMarginObject(cv::Rect& body, const cv::Rect& object, int cols, int rows) {
     if (HasArea(body & object)) return;

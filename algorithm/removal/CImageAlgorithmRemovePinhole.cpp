@@ -9,7 +9,7 @@
 // bound depends on that scale.
 //
 // The contours are visited in the two-level order (outer boundaries, each followed by its holes)
-// without OpenCV's slow parent search on noisy pages; see internal/TwoLevelContours.
+// without OpenCV's slow parent search on noisy pages; see removal/detail/TwoLevelContours.
 
 #include "removal/CImageAlgorithmRemovePinhole.h"
 
@@ -23,7 +23,7 @@
 #include "internal/InputCheck.h"
 #include "internal/OtsuThreshold.h"
 #include "internal/PageScale.h"
-#include "internal/TwoLevelContours.h"
+#include "removal/detail/TwoLevelContours.h"
 
 namespace {
 

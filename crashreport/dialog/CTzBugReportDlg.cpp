@@ -7,6 +7,9 @@
 #include <QMimeDatabase>
 #include <QStyle>
 
+#include <memory>
+
+#include "dialog/BusyCursor.h"
 #include "dialog/DialogUnits.h"
 #include "platform/FileNames.h"
 
@@ -103,7 +106,12 @@ QIcon CTzBugReportDlg::IconForFile(const QString& path) {
 void CTzBugReportDlg::OnSelection(QObject* source) {
     if (source == okButton_) {
         // Packing and sending block the window: the report must be gone before the dialog is.
-        controller_.Ok(sendBox_->isChecked());
+        const bool send = sendBox_->isChecked();
+        {
+            std::unique_ptr<BusyCursor> busy;
+            if (send) busy = std::make_unique<BusyCursor>();
+            controller_.Ok(send);
+        }
         accept();
     } else if (source == restartBox_) {
         controller_.RestartToggled(restartBox_->isChecked());

@@ -8,6 +8,7 @@
 #include "platform/TextCodec.h"
 #include "report/UploadDrive.h"
 #include "util/XmlConfig.h"
+#include "util/ZipArchiveWriter.h"
 
 namespace crashreport {
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* kAccountServicePath = "openapi/account/userService";
 constexpr const char* kStorageServicePath = "openapi/storage/storageService";
+// Upload result for an archive that is not there to be read; not one of the drive's answers.
+constexpr int kUnreadableArchive = -1;
 
 std::wstring Wide(const std::string& text) { return platform::Utf8ToWide(text); }
 std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
@@ -38,6 +41,9 @@ public:
     }
 
     int Upload(const std::string& localPath, const std::string& parentId, const std::string& name) override {
+        // The client sends an empty body for a file it cannot open, which would take the
+        // report's name on the drive with nothing in it.
+        if (!ZipArchiveWriter::IsReadableFile(localPath)) return kUnreadableArchive;
         IFileStream stream(Wide(localPath), L"rb");
         UploadYunFileTransfer transfer(files_);
         transfer.Init(&stream, 0, stream.Size(), Wide(parentId), Wide(name), 0);

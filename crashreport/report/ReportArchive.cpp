@@ -1,12 +1,14 @@
 #include "report/ReportArchive.h"
 
 #include "platform/FileNames.h"
+#include "report/ArchiveFolders.h"
 #include "util/ZipArchiveWriter.h"
 
 namespace crashreport {
 
 const char* const kUnknownVersion = "未知版本";
 const char* const kDefaultArchiveName = "崩溃报告";
+const char* const kMissingDumpEntry = "missing.txt";
 
 void ParseSoftVersion(const std::string& name, std::string& version) {
     const auto open = name.find('(');
@@ -37,20 +39,41 @@ std::vector<std::string> SplitFileList(const std::string& paths) {
     return pieces;
 }
 
-bool PackReportArchive(ReportState& state, const std::string& programFolder) {
+std::string MissingDumpText(const std::string& dumpPath) {
+    return "打包错误报告时崩溃转储文件不存在或无法读取：\n" + dumpPath + "\n";
+}
+
+bool PackReportArchive(ReportState& state, const std::string& folder) {
     std::string name = kDefaultArchiveName;
     if (!state.dumpPath.empty()) {
         name = platform::FileBaseName(state.dumpPath);
         ParseSoftVersion(name, state.softVersion);
     }
-    std::string folder = programFolder;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    state.zipPath = folder + name + ".zip";
-    ZipArchiveWriter archive(state.zipPath);
-    if (!state.dumpPath.empty()) archive.AddFile(platform::FileLogicName(state.dumpPath), state.dumpPath);
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    const std::string zipPath = base + name + ".zip";
+    state.zipPath.clear();
+    ZipArchiveWriter archive(zipPath);
+    bool complete = true;
+    if (!state.dumpPath.empty()) {
+        if (ZipArchiveWriter::IsReadableFile(state.dumpPath)) {
+            archive.AddFile(platform::FileLogicName(state.dumpPath), state.dumpPath);
+        } else {
+            archive.AddText(kMissingDumpEntry, MissingDumpText(state.dumpPath));
+            complete = false;
+        }
+    }
     for (const auto& path : SplitFileList(state.extraFilePaths))
         archive.AddFile(platform::FileLogicName(path), path);
-    return archive.Save();
+    if (!archive.Save()) return false;
+    state.zipPath = zipPath;
+    return complete && archive.LeftOut().empty();
+}
+
+bool PackReportArchive(ReportState& state, const std::string& programFolder, const std::string& cacheFolder) {
+    const bool complete = PackReportArchive(state, programFolder);
+    if (!state.zipPath.empty() || cacheFolder.empty() || !MakePrivateFolder(cacheFolder)) return complete;
+    return PackReportArchive(state, cacheFolder);
 }
 
 }  // namespace crashreport

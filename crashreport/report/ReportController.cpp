@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "report/ArchiveFolders.h"
 #include "report/CloudSender.h"
 #include "report/ReportArchive.h"
 
@@ -13,10 +14,14 @@ ReportController::ReportController(ReportState& state, Actions actions)
 void ReportController::Ok(bool sendTicked) {
     accepted_ = true;
     if (!sendTicked) return;
+    state_.zipPath.clear();
     if (actions_.pack) actions_.pack(state_);
+    // No archive could be written: there is nothing to send, and an upload of the missing file
+    // would put an empty report on the drive in its place.
+    if (state_.zipPath.empty()) return;
     if (actions_.send) actions_.send(state_);
     // The archive goes whatever the upload's outcome: it holds the dump and would only pile up.
-    if (actions_.removeFile && !state_.zipPath.empty()) actions_.removeFile(state_.zipPath);
+    if (actions_.removeFile) actions_.removeFile(state_.zipPath);
 }
 
 void ReportController::RestartToggled(bool ticked) { state_.restartAfterClose = ticked; }
@@ -28,7 +33,9 @@ void ReportController::ItemActivated(bool itemSelected) {
 ReportController::Actions ReportController::ProgramActions(
     const std::string& programFolder, std::function<void(const std::string&)> showInFolder) {
     Actions actions;
-    actions.pack = [programFolder](ReportState& state) { PackReportArchive(state, programFolder); };
+    actions.pack = [programFolder](ReportState& state) {
+        PackReportArchive(state, programFolder, UserCacheFolder());
+    };
     actions.send = [programFolder](const ReportState& state) {
         SendReportToCloud(programFolder + kSenderConfigPath, state.softName, state.softVersion,
                           state.zipPath);

@@ -21,7 +21,8 @@ public:
 
     ReportController(ReportState& state, Actions actions);
 
-    // OK: with sending ticked the archive is packed, sent and deleted, in that order.
+    // OK: with sending ticked the archive is packed, sent and deleted, in that order; when
+    // packing wrote no archive (zipPath stays empty), nothing is sent.
     void Ok(bool sendTicked);
     // The restart box changed; its last state decides the restart.
     void RestartToggled(bool ticked);
@@ -31,8 +32,8 @@ public:
     bool Accepted() const { return accepted_; }
     const ReportState& State() const { return state_; }
 
-    // The actions of the real program: archive in programFolder, the configured cloud drive,
-    // the desktop's file manager.
+    // The actions of the real program: archive in programFolder (else the user's cache folder),
+    // the configured cloud drive, the desktop's file manager.
     static Actions ProgramActions(const std::string& programFolder,
                                   std::function<void(const std::string&)> showInFolder);
 

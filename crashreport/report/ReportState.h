@@ -13,7 +13,7 @@ struct ReportState {
     std::string extraFilePaths;  // paths separated by '$'
     std::string softName;
     std::string softVersion = kUnknownVersion;
-    std::string zipPath;  // set when the archive is packed
+    std::string zipPath;  // set when the archive was written; empty while there is none
     bool restartAfterClose = true;
 };
 

@@ -1,5 +1,8 @@
 #include "report/UploadDrive.h"
 
+#include <ctime>
+
+#include "platform/Clock.h"
 #include "platform/FileNames.h"
 
 namespace crashreport {
@@ -13,6 +16,17 @@ std::string VersionFolderOf(const std::string& softName, const std::string& soft
 }
 
 }  // namespace
+
+std::string StampedArchiveName(const std::string& name, std::int64_t secondsSince1970) {
+    const std::time_t when = static_cast<std::time_t>(secondsSince1970);
+    std::tm local = {};
+    char stamp[32] = "";
+    if (!::localtime_r(&when, &local) || std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local) == 0)
+        return name;
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return name + " " + stamp;
+    return name.substr(0, dot) + " " + stamp + name.substr(dot);
+}
 
 bool EnsureUploadFolder(UploadDrive& drive, const std::string& softName, const std::string& softVersion) {
     std::string id;
@@ -33,7 +47,9 @@ bool UploadReport(UploadDrive& drive, const std::string& softName, const std::st
                   const std::string& zipPath) {
     std::string id;
     if (drive.Lookup(VersionFolderOf(softName, softVersion), id) != 0) return false;
-    drive.Upload(zipPath, id, platform::FileLogicName(zipPath));
+    const std::string name = platform::FileLogicName(zipPath);
+    if (drive.Upload(zipPath, id, name) == kNameTaken)
+        drive.Upload(zipPath, id, StampedArchiveName(name, platform::NowSeconds()));
     return true;
 }
 

@@ -14,7 +14,7 @@
 #include "Algorithm.h"
 #include "FrameProbes.h"
 #include "TestPages.h"
-#include "internal/TwoLevelContours.h"
+#include "removal/detail/TwoLevelContours.h"
 
 namespace {
 

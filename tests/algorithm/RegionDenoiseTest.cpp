@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "internal/CRegionEdgeDenoise.h"
-#include "internal/CRegionFooterDenoise.h"
-#include "internal/CRegionMainDenoise.h"
-#include "internal/CRegionTableDenoise.h"
+#include "denoise/detail/CRegionEdgeDenoise.h"
+#include "denoise/detail/CRegionFooterDenoise.h"
+#include "denoise/detail/CRegionMainDenoise.h"
+#include "denoise/detail/CRegionTableDenoise.h"
 #include "internal/ContentTests.h"
 
 namespace {

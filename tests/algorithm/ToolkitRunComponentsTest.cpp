@@ -1,4 +1,4 @@
-// Component boxes from runs must be the boxes, areas and label order of
+// Component boxes from runs must be the boxes, areas, centroids, label order and pixel labels of
 // cv::connectedComponentsWithStats.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "SamplePages.h"
 #include "TestPages.h"
 #include "internal/RunComponents.h"
 
@@ -27,6 +28,17 @@ void ExpectSameAsOpenCv(const cv::Mat& binary, const std::string& name) {
     const int first = expected.at<int>(0, cv::CC_STAT_AREA) > 0 ? 0 : 1;
     EXPECT_EQ(cv::countNonZero(stats.rowRange(first, stats.rows) != expected.rowRange(first, expected.rows)),
               0);
+    // Centroids to the last bit, through both entry points.
+    cv::Mat statsToo;
+    cv::Mat ownCentroids;
+    ASSERT_EQ(algorithm::ComponentStatsByRuns(binary, statsToo, ownCentroids), expectedCount);
+    EXPECT_EQ(cv::countNonZero(statsToo != stats), 0);
+    ASSERT_EQ(ownCentroids.size(), centroids.size());
+    ASSERT_EQ(ownCentroids.type(), CV_64FC1);
+    for (int label = first; label < expectedCount; ++label) {
+        EXPECT_EQ(ownCentroids.at<double>(label, 0), centroids.at<double>(label, 0)) << "label " << label;
+        EXPECT_EQ(ownCentroids.at<double>(label, 1), centroids.at<double>(label, 1)) << "label " << label;
+    }
 
     // Each component's mask in its box and in a window reaching outside the image.
     const algorithm::RunComponents components(binary);
@@ -49,6 +61,15 @@ void ExpectSameAsOpenCv(const cv::Mat& binary, const std::string& name) {
         own.copyTo(inside(clipped - wide.tl()));
         EXPECT_EQ(cv::countNonZero(components.ComponentMask(1, wide) != inside), 0);
     }
+    // The label of every pixel, and 0 outside the image.
+    int wrongLabels = 0;
+    for (int y = 0; y < binary.rows; ++y)
+        for (int x = 0; x < binary.cols; ++x)
+            wrongLabels += components.LabelAt(cv::Point(x, y)) != labels.at<int>(y, x) ? 1 : 0;
+    EXPECT_EQ(wrongLabels, 0);
+    for (const cv::Point outside :
+         {cv::Point(-1, 0), cv::Point(0, -1), cv::Point(binary.cols, 0), cv::Point(0, binary.rows)})
+        EXPECT_EQ(components.LabelAt(outside), 0) << outside;
     EXPECT_TRUE(components.ComponentMask(0, cv::Rect(0, 0, 1, 1)).empty());
     EXPECT_TRUE(components.ComponentMask(expectedCount, cv::Rect(0, 0, 1, 1)).empty());
 }
@@ -58,6 +79,14 @@ TEST(ToolkitRunComponents, SameBoxesAreasAndOrderAsOpenCv) {
     testpages::AddBlackBorder(page, 30, 20, 0, 12);
     ExpectSameAsOpenCv(page < 128, "text page with borders");
     ExpectSameAsOpenCv(page >= 128, "its paper");
+
+    // The noise finder's blobs: a page with specks, binarised and dilated by a 7 x 7 square.
+    cv::Mat specks = testpages::DrawTextPageAtDpi(150, 1.0);
+    testpages::AddSpecks(specks, 80, 4);
+    cv::Mat blobs;
+    cv::threshold(specks, blobs, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    cv::dilate(blobs, blobs, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7)));
+    ExpectSameAsOpenCv(blobs, "dilated ink of a page with specks");
 
     // A border shadow cut along its diagonals, as the bending-border test cuts it.
     cv::Mat shadow = cv::Mat::zeros(400, 300, CV_8UC1);

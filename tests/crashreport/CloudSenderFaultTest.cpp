@@ -117,6 +117,16 @@ TEST_P(CloudSenderFaultTest, AFaultAtTheLoginOrTheUploadEndsTheAttemptAndKeepsTh
     }
 }
 
+TEST_F(CloudSenderFaultTest, AnArchiveThatIsNotThereIsNeverUploaded) {
+    std::filesystem::remove(archive_);
+    ScriptedHttpServer healthy;
+    healthy.SetDefault(ScriptedAnswer(200, kItem));
+    double seconds = 0;
+    Send(Base(healthy), seconds);
+    ASSERT_FALSE(healthy.Requests().empty()) << "the sender logged in and looked for its folder";
+    for (const auto& request : healthy.Requests()) EXPECT_NE(request.method, "PUT") << request.target;
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, CloudSenderFaultTest,
                          ::testing::Range(0, static_cast<int>(WireFaults("").size())),
                          [](const ::testing::TestParamInfo<int>& info) {

@@ -20,6 +20,21 @@ TEST(ReportController, OkWithSendingPacksSendsAndDeletesInThatOrder) {
               (std::vector<std::string>{"pack", "send /prog/crash.zip", "remove /prog/crash.zip"}));
 }
 
+TEST(ReportController, AnArchiveThatCouldNotBeWrittenIsNeitherSentNorDeleted) {
+    ReportState state;
+    state.zipPath = "/prog/stale.zip";  // from nothing this run wrote
+    std::vector<std::string> calls;
+    ReportController::Actions actions;
+    actions.pack = [&](ReportState&) { calls.push_back("pack"); };  // wrote nothing
+    actions.send = [&](const ReportState& s) { calls.push_back("send " + s.zipPath); };
+    actions.removeFile = [&](const std::string& path) { calls.push_back("remove " + path); };
+    ReportController controller(state, actions);
+    controller.Ok(true);
+    EXPECT_TRUE(controller.Accepted());
+    EXPECT_EQ(calls, std::vector<std::string>{"pack"});
+    EXPECT_TRUE(state.restartAfterClose);
+}
+
 TEST(ReportController, OkWithoutSendingTouchesNothingAndStillRestarts) {
     ReportState state;
     Recorder recorder;

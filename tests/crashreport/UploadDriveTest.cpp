@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
+#include <optional>
 #include <vector>
+
+#include "EnvironmentValue.h"
+#include "platform/Clock.h"
 
 namespace crashreport {
 namespace {
@@ -14,6 +19,7 @@ public:
     std::map<std::string, std::string> existing;  // path -> id
     int lookupFailure = 0;                        // answer every lookup with this when non-zero
     std::vector<std::string> calls;
+    std::vector<int> uploadAnswers;  // answers to the uploads in turn; 0 when used up
 
     int Lookup(const std::string& path, std::string& id) override {
         calls.push_back("lookup " + path);
@@ -33,7 +39,10 @@ public:
     }
     int Upload(const std::string& localPath, const std::string& parentId, const std::string& name) override {
         calls.push_back("upload " + localPath + " -> " + parentId + " " + name);
-        return 0;
+        if (uploadAnswers.empty()) return 0;
+        const int answer = uploadAnswers.front();
+        uploadAnswers.erase(uploadAnswers.begin());
+        return answer;
     }
 
 private:
@@ -84,6 +93,69 @@ TEST(ReportUploadFolder, AnEmptySoftwareNameGivesTheRootAndADoubleSlash) {
     drive.existing = {{"//V1", "v"}};
     EXPECT_TRUE(EnsureUploadFolder(drive, "", "V1"));
     EXPECT_EQ(drive.calls, std::vector<std::string>{"lookup //V1"});
+}
+
+// Local time in UTC and the clock at 2026-12-14 10:31:07 for the life of the object.
+class FixedLocalTime {
+public:
+    FixedLocalTime() {
+        ::tzset();
+        platform::SetClockForTesting([] { return kNow; });
+    }
+    ~FixedLocalTime() {
+        platform::SetClockForTesting({});
+        timeZone_.reset();
+        ::tzset();
+    }
+    static constexpr std::int64_t kNow = 1797244267;  // 2026-12-14 10:31:07 UTC
+
+private:
+    std::optional<EnvironmentValue> timeZone_{std::in_place, "TZ", std::string("UTC")};
+};
+
+TEST(ReportUploadName, AStampedNameKeepsTheExtensionLast) {
+    FixedLocalTime clock;
+    const struct {
+        const char* name;
+        const char* stamped;
+    } cases[] = {
+        {"Host(V3.2.1.0).zip", "Host(V3.2.1.0) 2026-12-14 10-31-07.zip"},
+        {"崩溃报告.zip", "崩溃报告 2026-12-14 10-31-07.zip"},
+        {"a.b.zip", "a.b 2026-12-14 10-31-07.zip"},
+        {"noextension", "noextension 2026-12-14 10-31-07"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StampedArchiveName(c.name, FixedLocalTime::kNow), c.stamped) << c.name;
+}
+
+TEST(ReportUploadName, ATakenNameIsTriedOnceMoreWithATimeStampAndNeverReplaced) {
+    FixedLocalTime clock;
+    const struct {
+        const char* name;
+        std::vector<int> answers;
+        std::vector<std::string> uploads;
+    } cases[] = {
+        {"name free", {0}, {"upload /r/Host(V3.2.1.0).zip -> v1 Host(V3.2.1.0).zip"}},
+        {"name taken",
+         {409, 0},
+         {"upload /r/Host(V3.2.1.0).zip -> v1 Host(V3.2.1.0).zip",
+          "upload /r/Host(V3.2.1.0).zip -> v1 Host(V3.2.1.0) 2026-12-14 10-31-07.zip"}},
+        {"stamped name taken too: no third try",
+         {409, 409, 0},
+         {"upload /r/Host(V3.2.1.0).zip -> v1 Host(V3.2.1.0).zip",
+          "upload /r/Host(V3.2.1.0).zip -> v1 Host(V3.2.1.0) 2026-12-14 10-31-07.zip"}},
+        {"another failure: no retry", {500, 0}, {"upload /r/Host(V3.2.1.0).zip -> v1 Host(V3.2.1.0).zip"}},
+    };
+    for (const auto& c : cases) {
+        RecordingDrive drive;
+        drive.existing = {{"/Host", "f1"}, {"/Host/V3.2.1", "v1"}};
+        drive.uploadAnswers = c.answers;
+        EXPECT_TRUE(UploadReport(drive, "Host", "V3.2.1", "/r/Host(V3.2.1.0).zip")) << c.name;
+        std::vector<std::string> uploads;
+        for (const auto& call : drive.calls)
+            if (call.rfind("upload ", 0) == 0) uploads.push_back(call);
+        EXPECT_EQ(uploads, c.uploads) << c.name;
+    }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(PagecleanInputs, MissingArgumentsAndEmptyFoldersAreReported) {
 
 TEST(PagecleanInputs, ShardsCoverTheListExactlyOnce) {
     std::vector<InputFile> files;
-    for (int i = 0; i < 10; ++i) files.push_back({"f" + std::to_string(i), "f" + std::to_string(i)});
+    for (int i = 0; i < 10; ++i) files.push_back({"f" + std::to_string(i), "f" + std::to_string(i), ""});
     std::multiset<std::string> seen;
     for (int k = 1; k <= 3; ++k)
         for (const auto& f : SelectShard(files, k, 3)) seen.insert(f.path);

@@ -21,25 +21,6 @@ namespace fs = std::filesystem;
 namespace pageclean {
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-RunResult RunProgram(const std::string& arguments) {
-    RunResult result;
-    result.status = RunShell(ShellQuote(PAGECLEAN_PROGRAM) + " " + arguments, &result.output);
-    return result;
-}
-
-std::vector<std::string> ReadLines(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
 // Timings differ from run to run; everything else of a record must not.
 std::string WithoutTimes(const std::string& json) {
     std::string out;
@@ -56,12 +37,6 @@ std::string WithoutTimes(const std::string& json) {
         while (i < json.size() && (std::isdigit(static_cast<unsigned char>(json[i])) || json[i] == '.')) ++i;
     }
     return out;
-}
-
-std::string FileBytes(const fs::path& path) {
-    std::stringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
 }
 
 // Half-size A4 pages (150 dpi) keep the program tests quick.
@@ -95,6 +70,8 @@ TEST(PagecleanProgram, AnalyseWritesTheLibrarysFindingsForEveryPage) {
     for (size_t i = 0; i < pages.size(); ++i) {
         PageRecord expected;
         expected.input = (dir.path / ("p" + std::to_string(i) + ".png")).string();
+        expected.item = i + 1;
+        expected.outputStem = "p" + std::to_string(i);
         expected.rows = pages[i].rows;
         expected.cols = pages[i].cols;
         expected.channels = 1;

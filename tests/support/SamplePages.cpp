@@ -18,6 +18,32 @@ int AtDpi(int pixelsAt300Dpi, int dpi) {
 // Old paper is not white: a faint warm tint on a colour page.
 void TintPaper(cv::Mat& colourPage) { colourPage = colourPage.mul(cv::Scalar(0.93, 0.96, 0.98, 1.0)); }
 
+// Truth masks: a pixel is ink below this grey level (the drawn text is near 0, the paper near 255).
+constexpr int kInkGreyLevel = 128;
+// A pixel was recoloured by a defect when its channels moved by this much in sum (grey levels).
+constexpr int kRecolouredSum = 60;
+
+cv::Mat InkOf(const cv::Mat& page) {
+    cv::Mat grey = page;
+    if (page.channels() == 3) cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+    return grey < kInkGreyLevel;
+}
+
+// The pixels a defect drawn between before and after turned into ink.
+cv::Mat NewInk(const cv::Mat& before, const cv::Mat& after) { return InkOf(after) & ~InkOf(before); }
+
+cv::Mat Recoloured(const cv::Mat& before, const cv::Mat& after) {
+    cv::Mat difference;
+    cv::absdiff(before, after, difference);
+    cv::Mat sum;
+    cv::transform(difference, sum, cv::Matx13f(1.0f, 1.0f, 1.0f));
+    return sum > kRecolouredSum;
+}
+
+void AddTruth(SamplePage& sample, bool withTruth, const std::string& what, int page, const cv::Mat& mask) {
+    if (withTruth) sample.truth.push_back({what, page, mask});
+}
+
 }  // namespace
 
 std::vector<cv::Rect> AddSpecks(cv::Mat& page, int count, unsigned seed) {
@@ -88,7 +114,7 @@ cv::Mat DrawDoublePageScan(const cv::Mat& left, const cv::Mat& right, int gutter
     return canvas;
 }
 
-std::vector<SamplePage> DrawSampleSet(int dpi, unsigned seed) {
+std::vector<SamplePage> DrawSampleSet(int dpi, unsigned seed, bool withTruth) {
     std::vector<SamplePage> set;
     auto textPage = [&](unsigned pageSeed) {
         TextPageOptions options = TextPageOptionsAtDpi(dpi);
@@ -97,58 +123,106 @@ std::vector<SamplePage> DrawSampleSet(int dpi, unsigned seed) {
     };
 
     {
+        SamplePage sample{
+            "skewed-with-borders.png", {}, "skewed 1.8 deg, black scanner borders left and top", {}};
         cv::Mat page = SkewPage(textPage(1), 1.8);
+        const cv::Mat text = page.clone();
         AddBlackBorder(page, AtDpi(90, dpi), AtDpi(60, dpi), 0, 0);
+        AddTruth(sample, withTruth, "text", 0, InkOf(text));
+        AddTruth(sample, withTruth, "borders", 0, NewInk(text, page));
         AddSensorNoise(page, 4.0, seed + 1);
-        set.push_back(
-            {"skewed-with-borders.png", {page}, "skewed 1.8 deg, black scanner borders left and top"});
+        sample.pages = {page};
+        set.push_back(sample);
     }
     {
+        SamplePage sample{"punch-holes.png", {}, "three punch holes in the left margin", {}};
         cv::Mat page = textPage(2);
+        const cv::Mat text = page.clone();
         const int radius = AtDpi(38, dpi);
         for (int y : {700, 1754, 2808}) AddDisc(page, cv::Point(AtDpi(120, dpi), AtDpi(y, dpi)), radius);
+        AddTruth(sample, withTruth, "text", 0, InkOf(text));
+        AddTruth(sample, withTruth, "holes", 0, NewInk(text, page));
         AddSensorNoise(page, 4.0, seed + 2);
-        set.push_back({"punch-holes.png", {page}, "three punch holes in the left margin"});
+        sample.pages = {page};
+        set.push_back(sample);
     }
     {
+        SamplePage sample{"specks.png", {}, "dust specks and a blot, skewed -0.8 deg", {}};
         cv::Mat page = SkewPage(textPage(3), -0.8);
+        const cv::Mat text = page.clone();
         AddSpecks(page, 160, seed + 3);
-        AddBlot(page, cv::Rect(AtDpi(1900, dpi), AtDpi(3200, dpi), AtDpi(110, dpi), AtDpi(110, dpi)),
-                seed + 3);
-        set.push_back({"specks.png", {page}, "dust specks and a blot, skewed -0.8 deg"});
+        const cv::Mat specked = page.clone();
+        const cv::Rect blot(AtDpi(1900, dpi), AtDpi(3200, dpi), AtDpi(110, dpi), AtDpi(110, dpi));
+        AddBlot(page, blot, seed + 3);
+        AddTruth(sample, withTruth, "text", 0, InkOf(text));
+        AddTruth(sample, withTruth, "specks", 0, NewInk(text, specked));
+        AddTruth(sample, withTruth, "blot", 0, NewInk(specked, page));
+        sample.pages = {page};
+        set.push_back(sample);
     }
     {
+        SamplePage sample{"red-stamp.jpg", {}, "red round stamp over the text, yellowed paper (JPEG)", {}};
         TextPageOptions options = TextPageOptionsAtDpi(dpi);
         options.seed = seed * 100 + 4;
         options.channels = 3;
         cv::Mat page = DrawTextPage(options);
         TintPaper(page);
+        const cv::Mat text = page.clone();
         const cv::Point centre(AtDpi(1700, dpi), AtDpi(2900, dpi));
         AddRedStamp(page, centre, AtDpi(260, dpi), AtDpi(14, dpi));
         AddRedStamp(page, centre, AtDpi(200, dpi), AtDpi(5, dpi));
         cv::putText(page, "ARCHIVE", centre + cv::Point(-AtDpi(150, dpi), AtDpi(20, dpi)),
                     cv::FONT_HERSHEY_DUPLEX, 2.0 * dpi / 300.0, cv::Scalar(40, 40, 220), AtDpi(6, dpi),
                     cv::LINE_AA);
-        set.push_back({"red-stamp.jpg", {page}, "red round stamp over the text, yellowed paper (JPEG)"});
+        if (withTruth) {
+            // Where the ring covers a letter the page shows the stamp, not the letter.
+            const cv::Mat stamp = Recoloured(text, page);
+            AddTruth(sample, withTruth, "text", 0, InkOf(text) & ~stamp);
+            AddTruth(sample, withTruth, "stamp", 0, stamp);
+        }
+        sample.pages = {page};
+        set.push_back(sample);
     }
     {
+        SamplePage sample{"double-page.png", {}, "two facing pages with a dark gutter", {}};
         cv::Mat left = textPage(5);
         cv::Mat right = textPage(6);
         cv::Mat book = DrawDoublePageScan(left, right, AtDpi(80, dpi));
+        if (withTruth) {
+            // The shaded fold is paper, not text.
+            const cv::Mat blank(left.size(), left.type(), cv::Scalar::all(255));
+            const cv::Mat fold = InkOf(DrawDoublePageScan(blank, blank, AtDpi(80, dpi)));
+            AddTruth(sample, withTruth, "text", 0, InkOf(book) & ~fold);
+        }
         AddSensorNoise(book, 3.0, seed + 5);
-        set.push_back({"double-page.png", {book}, "two facing pages with a dark gutter"});
+        sample.pages = {book};
+        set.push_back(sample);
     }
     {
-        cv::Mat page = PlaceOnDarkBed(textPage(7), 1.5, AtDpi(120, dpi));
-        set.push_back({"on-dark-bed.png", {page}, "page turned 1.5 deg on a dark scanner bed"});
+        SamplePage sample{"on-dark-bed.png", {}, "page turned 1.5 deg on a dark scanner bed", {}};
+        const cv::Mat text = textPage(7);
+        cv::Mat page = PlaceOnDarkBed(text, 1.5, AtDpi(120, dpi));
+        if (withTruth) {
+            const cv::Mat blank(text.size(), text.type(), cv::Scalar::all(255));
+            const cv::Mat bed = InkOf(PlaceOnDarkBed(blank, 1.5, AtDpi(120, dpi)));
+            AddTruth(sample, withTruth, "text", 0, InkOf(page) & ~bed);
+            AddTruth(sample, withTruth, "bed", 0, bed);
+        }
+        sample.pages = {page};
+        set.push_back(sample);
     }
     {
+        SamplePage sample{"booklet.tif", {}, "two-page TIFF: a skewed page, then one with two holes", {}};
         cv::Mat first = SkewPage(textPage(8), 1.1);
         cv::Mat second = textPage(9);
+        const cv::Mat text = second.clone();
         AddDisc(second, cv::Point(AtDpi(120, dpi), AtDpi(900, dpi)), AtDpi(38, dpi));
         AddDisc(second, cv::Point(AtDpi(120, dpi), AtDpi(2600, dpi)), AtDpi(38, dpi));
-        set.push_back(
-            {"booklet.tif", {first, second}, "two-page TIFF: a skewed page, then one with two holes"});
+        AddTruth(sample, withTruth, "text", 0, InkOf(first));
+        AddTruth(sample, withTruth, "text", 1, InkOf(text));
+        AddTruth(sample, withTruth, "holes", 1, NewInk(text, second));
+        sample.pages = {first, second};
+        set.push_back(sample);
     }
     return set;
 }

@@ -14,6 +14,9 @@ namespace {
 
 // The page is faded towards white so that the drawn findings stand out.
 constexpr double kPageFade = 0.55;
+// Findings clean kept are drawn dashed: dash and gap lengths in pixels of the picture.
+constexpr int kDashPx = 6;
+constexpr int kDashGapPx = 4;
 
 cv::Point Scaled(double x, double y, double f) {
     return {static_cast<int>(std::lround(x * f)), static_cast<int>(std::lround(y * f))};
@@ -25,9 +28,43 @@ cv::Rect Scaled(const cv::Rect& r, double f) {
     return {a, cv::Point(std::max(b.x, a.x + 1), std::max(b.y, a.y + 1))};
 }
 
+void DashedLine(cv::Mat& canvas, cv::Point a, cv::Point b, const cv::Scalar& colour, int thick) {
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length < 1.0) return;
+    for (double d = 0; d < length; d += kDashPx + kDashGapPx) {
+        const double e = std::min(length, d + kDashPx);
+        const cv::Point p(a.x + static_cast<int>((b.x - a.x) * d / length),
+                          a.y + static_cast<int>((b.y - a.y) * d / length));
+        const cv::Point q(a.x + static_cast<int>((b.x - a.x) * e / length),
+                          a.y + static_cast<int>((b.y - a.y) * e / length));
+        cv::line(canvas, p, q, colour, thick, cv::LINE_AA);
+    }
+}
+
+// A kept finding: a dashed box in the detector's colour, darkened, with a cross in its corner.
+void DrawKept(cv::Mat& canvas, const cv::Rect& r, const cv::Scalar& colour, int thick) {
+    const cv::Scalar dark = colour * 0.6;
+    const cv::Point tl = r.tl(), br = r.br();
+    const cv::Point tr(br.x, tl.y), bl(tl.x, br.y);
+    DashedLine(canvas, tl, tr, dark, thick);
+    DashedLine(canvas, tr, br, dark, thick);
+    DashedLine(canvas, br, bl, dark, thick);
+    DashedLine(canvas, bl, tl, dark, thick);
+    const int arm = std::max(3, thick * 2);
+    cv::line(canvas, tl + cv::Point(-arm, -arm), tl + cv::Point(arm, arm), dark, thick, cv::LINE_AA);
+    cv::line(canvas, tl + cv::Point(-arm, arm), tl + cv::Point(arm, -arm), dark, thick, cv::LINE_AA);
+}
+
 std::string LegendLine(const PageDetector& detector, const DetectorResult& result) {
     char text[160];
-    if (!result.error.empty()) {
+    if (result.guarded && result.error.empty() && result.found && !result.angle &&
+        detector.Shape() != FindingShape::Corners) {
+        std::snprintf(text, sizeof text, "%s: %zu erased, %zu kept (dashed)", detector.Label().c_str(),
+                      result.erased.size(), result.kept.size());
+    } else if (result.guarded && result.angle) {
+        std::snprintf(text, sizeof text, "%s: %+.2f deg, %s", detector.Label().c_str(), *result.angle,
+                      result.kept.empty() ? "turned" : "not turned");
+    } else if (!result.error.empty()) {
         std::snprintf(text, sizeof text, "%s: error", detector.Label().c_str());
     } else if (!result.found) {
         std::snprintf(text, sizeof text, "%s: none", detector.Label().c_str());
@@ -45,6 +82,13 @@ std::string LegendLine(const PageDetector& detector, const DetectorResult& resul
 
 void DrawResult(cv::Mat& canvas, const DetectorResult& result, const cv::Scalar& colour, double f,
                 int thick) {
+    if (result.guarded && !result.angle && result.shape != FindingShape::Corners) {
+        // What clean did: erased findings solid, kept ones dashed.
+        for (const auto& r : result.erased) cv::rectangle(canvas, Scaled(r, f), colour, thick);
+        for (const auto& k : result.kept)
+            DrawKept(canvas, Scaled(k.region, f), colour, std::max(1, thick - 1));
+        return;
+    }
     for (const auto& r : result.subRects)
         cv::rectangle(canvas, Scaled(r, f), colour * 0.6 + cv::Scalar::all(100), 1);
     for (const auto& r : result.rects) cv::rectangle(canvas, Scaled(r, f), colour, thick);
@@ -119,6 +163,43 @@ cv::Mat Annotate(const cv::Mat& page, const PageRecord& record, int longSide) {
         if (detector && result.found) DrawResult(canvas, result, detector->Colour(), f, thick);
     }
     return WithLegend(canvas, record);
+}
+
+cv::Mat ErasedOverlay(const cv::Mat& page, const cv::Mat& erased, int longSide) {
+    if (page.empty() || erased.size() != page.size() || erased.type() != CV_8UC1) return {};
+    cv::Mat grey = page;
+    if (page.channels() == 3) cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+    if (page.channels() == 4) cv::cvtColor(page, grey, cv::COLOR_BGRA2GRAY);
+    cv::Mat canvas;
+    cv::cvtColor(Reduce(grey, longSide), canvas, cv::COLOR_GRAY2BGR);
+    canvas = canvas * kPageFade + cv::Scalar::all(255 * (1.0 - kPageFade));
+    // Any erased pixel under a reduced pixel marks it, so single specks stay visible.
+    cv::Mat marks;
+    cv::resize(erased, marks, canvas.size(), 0, 0, cv::INTER_AREA);
+    canvas.setTo(cv::Scalar(200, 0, 220), marks > 0);
+    return canvas;
+}
+
+cv::Mat SideBySide(const std::vector<cv::Mat>& pictures, int longSide) {
+    std::vector<cv::Mat> row;
+    int height = 0;
+    for (const auto& p : pictures) {
+        if (p.empty()) continue;
+        cv::Mat colour = p;
+        if (p.channels() == 1) cv::cvtColor(p, colour, cv::COLOR_GRAY2BGR);
+        if (p.channels() == 4) cv::cvtColor(p, colour, cv::COLOR_BGRA2BGR);
+        if (height == 0) height = colour.rows;
+        cv::Mat scaled;
+        cv::resize(colour, scaled, cv::Size(std::max(1, colour.cols * height / colour.rows), height), 0, 0,
+                   cv::INTER_AREA);
+        if (!row.empty())
+            row.push_back(cv::Mat(height, std::max(2, height / 100), CV_8UC3, cv::Scalar::all(160)));
+        row.push_back(scaled);
+    }
+    if (row.empty()) return {};
+    cv::Mat joined;
+    cv::hconcat(row, joined);
+    return Reduce(joined, longSide);
 }
 
 }  // namespace pageclean

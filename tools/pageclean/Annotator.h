@@ -5,6 +5,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <vector>
+
 #include "PageFindings.h"
 
 namespace pageclean {
@@ -16,5 +18,13 @@ cv::Mat Annotate(const cv::Mat& page, const PageRecord& record, int longSide = k
 
 // A copy whose long side is at most longSide pixels (area averaging).
 cv::Mat Reduce(const cv::Mat& image, int longSide);
+
+// What clean erased, for people to see at a glance: the page reduced to longSide, faded to grey,
+// with every erased pixel (erased: one channel, the page's size, non-zero where erased) in
+// magenta. Empty for an empty page or a mask of another size.
+cv::Mat ErasedOverlay(const cv::Mat& page, const cv::Mat& erased, int longSide);
+
+// The pictures side by side at the height of the first, reduced to longSide; empty for none.
+cv::Mat SideBySide(const std::vector<cv::Mat>& pictures, int longSide);
 
 }  // namespace pageclean

@@ -1,13 +1,14 @@
 #include "BatchRunner.h"
 
-#include <iostream>
-
 #include <unistd.h>
+
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "InputList.h"
 #include "JsonRecord.h"
 #include "OutputFile.h"
+#include "OverwriteGuard.h"
 #include "PageAnalyser.h"
 #include "PageReader.h"
 #include "Progress.h"
@@ -26,6 +28,8 @@ namespace fs = std::filesystem;
 namespace pageclean {
 
 std::atomic<bool> BatchRunner::stopRequested_{false};
+std::atomic<int> BatchRunner::pagesInHand_{0};
+std::atomic<int> BatchRunner::messageDescriptor_{STDERR_FILENO};
 
 namespace {
 
@@ -50,17 +54,17 @@ std::string OutputExtension(const Options& options, const std::string& input) {
 // file grows during a long batch and its order does not depend on the threads.
 class OrderedRecordWriter {
 public:
-    OrderedRecordWriter(size_t files, std::ostream* out) : pending_(files), out_(out) {}
+    OrderedRecordWriter(size_t files, std::FILE* out) : pending_(files), out_(out) {}
 
     void Put(size_t index, std::vector<PageRecord> records) {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_[index] = std::move(records);
         while (next_ < pending_.size() && pending_[next_]) {
             for (const auto& record : *pending_[next_]) {
-                if (out_) *out_ << ToJsonLine(record) << '\n';
+                if (out_) std::fprintf(out_, "%s\n", ToJsonLine(record).c_str());
                 all_.push_back(record);
             }
-            if (out_) out_->flush();
+            if (out_) std::fflush(out_);
             pending_[next_].reset();
             ++next_;
         }
@@ -72,9 +76,27 @@ private:
     std::mutex mutex_;
     std::vector<std::optional<std::vector<PageRecord>>> pending_;
     size_t next_ = 0;
-    std::ostream* out_;
+    std::FILE* out_;
     std::vector<PageRecord> all_;
 };
+
+// The pages of a file: a multi-page TIFF is counted without decoding it, every other kind
+// holds one.
+int PagesIn(const std::string& path) {
+    std::string extension = fs::path(path).extension().string();
+    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".tif" && extension != ".tiff") return 1;
+    try {
+        return static_cast<int>(std::max<size_t>(1, cv::imcount(path, cv::IMREAD_UNCHANGED)));
+    } catch (const cv::Exception&) {
+        return 1;
+    }
+}
+
+bool IsFile(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
 
 class FileProcessor {
 public:
@@ -82,12 +104,27 @@ public:
 
     std::vector<PageRecord> Process(const InputFile& input) const {
         const auto start = std::chrono::steady_clock::now();
-        LoadedFile file = ReadPages(input.path);
         std::vector<PageRecord> records;
+        if (!input.sameAs.empty()) {
+            PageRecord record = BlankRecord(input, 0, 1);
+            record.skipped = "same file as " + input.sameAs;
+            records.push_back(record);
+            return records;
+        }
+        // A batch run again skips the files it finished without reading them.
+        std::vector<PageRecord> present;
+        if (options_.skipExisting) {
+            const int pages = PagesIn(input.path);
+            for (int i = 0; i < pages; ++i) {
+                PageRecord record = BlankRecord(input, i, pages);
+                if (!SkipIfDone(record)) break;
+                present.push_back(std::move(record));
+            }
+            if (static_cast<int>(present.size()) == pages) return present;
+        }
+        LoadedFile file = ReadPages(input.path);
         if (!file.error.empty()) {
-            PageRecord record;
-            record.input = input.path;
-            record.outputStem = input.outputStem;
+            PageRecord record = BlankRecord(input, 0, 1);
             record.error = file.error;
             record.milliseconds = MillisecondsSince(start);
             records.push_back(record);
@@ -95,20 +132,18 @@ public:
         }
         for (size_t i = 0; i < file.pages.size(); ++i) {
             const auto pageStart = std::chrono::steady_clock::now();
-            PageRecord record;
-            record.input = input.path;
-            record.outputStem = input.outputStem;
-            record.pageIndex = static_cast<int>(i);
-            record.pageCount = static_cast<int>(file.pages.size());
+            PageRecord record = BlankRecord(input, static_cast<int>(i), static_cast<int>(file.pages.size()));
             LoadedPage& page = file.pages[i];
             record.rows = page.image.rows;
             record.cols = page.image.cols;
             record.channels = page.image.channels();
             record.notes = page.notes;
-            try {
-                ProcessPage(page.image, input, record);
-            } catch (const std::exception& e) {
-                record.error = std::string("unexpected error: ") + e.what();
+            if (!options_.skipExisting || !SkipIfDone(record)) {
+                try {
+                    ProcessPage(page.image, input, record);
+                } catch (const std::exception& e) {
+                    record.error = std::string("unexpected error: ") + e.what();
+                }
             }
             record.milliseconds = MillisecondsSince(i == 0 ? start : pageStart);
             page.image.release();
@@ -118,11 +153,61 @@ public:
     }
 
 private:
+    static PageRecord BlankRecord(const InputFile& input, int page, int pages) {
+        PageRecord record;
+        record.input = input.path;
+        record.item = input.item;
+        record.outputStem = input.outputStem;
+        record.pageIndex = page;
+        record.pageCount = pages;
+        return record;
+    }
+
+    // Marks the page skipped, with the files found as its outputs, when every file the batch
+    // would write for it is there. Renames make a present file a complete one.
+    bool SkipIfDone(PageRecord& record) const {
+        std::vector<std::string> found;
+        if (!options_.outDir.empty()) {
+            const std::string extension = OutputExtension(options_, record.input);
+            const fs::path base = fs::path(options_.outDir) / PageStem(record);
+            const fs::path whole = base.string() + extension;
+            const fs::path left = base.string() + "-left" + extension;
+            const fs::path right = base.string() + "-right" + extension;
+            if (IsFile(whole)) {
+                found.push_back(whole.string());
+            } else if (IsFile(left) && IsFile(right)) {
+                found.push_back(left.string());
+                found.push_back(right.string());
+            } else {
+                return false;
+            }
+        }
+        if (!options_.annotateDir.empty()) {
+            const fs::path picture = fs::path(options_.annotateDir) / (PageStem(record) + ".png");
+            if (!IsFile(picture)) return false;
+            found.push_back(picture.string());
+        }
+        if (!options_.reportDir.empty() &&
+            (!IsFile(fs::path(options_.reportDir) / ReportPictureName(record)) ||
+             !IsFile(fs::path(options_.reportDir) / ReportThumbnailName(record))))
+            return false;
+        if (found.empty() && options_.reportDir.empty()) return false;
+        record.outputs = std::move(found);
+        record.skipped = "outputs exist";
+        return true;
+    }
+
     void ProcessPage(const cv::Mat& page, const InputFile& input, PageRecord& record) const {
+        const bool annotate = !options_.annotateDir.empty();
+        const bool report = !options_.reportDir.empty();
+        cv::Mat erased;
+        std::vector<cv::Mat> cleaned;
         if (options_.command == Command::Analyse) {
             record.detectors = AnalysePage(page, options_.detectors);
         } else {
-            const std::vector<CleanedPart> parts = CleanPage(page, options_.clean, record);
+            const std::vector<CleanedPart> parts =
+                CleanPage(page, options_.clean, record, report ? &erased : nullptr);
+            for (const auto& part : parts) cleaned.push_back(part.image);
             const std::string extension = OutputExtension(options_, input.path);
             for (const auto& part : parts) {
                 const fs::path target =
@@ -135,8 +220,6 @@ private:
                 record.outputs.push_back(target.string());
             }
         }
-        const bool annotate = !options_.annotateDir.empty();
-        const bool report = !options_.reportDir.empty();
         if (!annotate && !report) return;
         const cv::Mat picture = Annotate(page, record);
         std::string error;
@@ -154,6 +237,14 @@ private:
                 !WriteImageAtomically(fs::path(options_.reportDir) / ReportThumbnailName(record),
                                       Reduce(picture, kThumbnailLongSide), error)) {
                 record.error = error;
+                return;
+            }
+            if (!cleaned.empty() &&
+                (!WriteImageAtomically(fs::path(options_.reportDir) / ReportCleanedName(record),
+                                       SideBySide(cleaned, kThumbnailLongSide), error) ||
+                 !WriteImageAtomically(fs::path(options_.reportDir) / ReportErasedName(record),
+                                       ErasedOverlay(page, erased, kAnnotatedLongSide), error))) {
+                record.error = error;
             }
         }
     }
@@ -170,55 +261,73 @@ std::string Describe(const PageRecord& record) {
 // A JSON file that takes its name only when the batch is over; "-" is standard output.
 class JsonDestination {
 public:
+    ~JsonDestination() {
+        if (file_) std::fclose(file_);
+    }
+
     bool Open(const std::string& path, std::string& error) {
         if (path.empty()) return true;
         if (path == "-") {
-            stream_ = &std::cout;
+            stream_ = stdout;
             return true;
         }
-        target_ = path;
-        if (!target_.parent_path().empty()) {
-            std::error_code ec;
-            fs::create_directories(target_.parent_path(), ec);
-        }
-        temporary_ = target_.parent_path() /
-                     ("." + target_.filename().string() + ".part-" + std::to_string(::getpid()));
-        file_.open(temporary_, std::ios::binary | std::ios::trunc);
+        temporary_ = std::make_unique<TemporaryFile>(path);
+        const int fd = temporary_->Create(error);
+        if (fd < 0) return false;
+        file_ = ::fdopen(fd, "w");
         if (!file_) {
-            error = "cannot create " + temporary_.string();
+            ::close(fd);
+            error = "cannot write " + path;
             return false;
         }
-        stream_ = &file_;
+        stream_ = file_;
         return true;
     }
 
-    std::ostream* Stream() { return stream_; }
+    std::FILE* Stream() { return stream_; }
 
     bool Close(std::string& error) {
-        if (stream_ != &file_) return true;
-        file_.flush();
-        const bool written = static_cast<bool>(file_);
-        file_.close();
-        std::error_code ec;
-        if (!written) {
-            fs::remove(temporary_, ec);
-            error = "cannot write " + target_.string() + " (disk full?)";
+        if (!file_) return true;
+        const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+        // The descriptor goes to Commit, which closes it; the stream's buffer is already empty.
+        const int fd = ::dup(::fileno(file_));
+        std::fclose(file_);
+        file_ = nullptr;
+        if (!written || fd < 0) {
+            if (fd >= 0) ::close(fd);
+            error = "cannot write " + temporary_->Target().string() + " (disk full?)";
             return false;
         }
-        fs::rename(temporary_, target_, ec);
-        if (ec) {
-            error = "cannot write " + target_.string() + ": " + ec.message();
-            return false;
-        }
-        return true;
+        return temporary_->Commit(fd, error);
     }
 
 private:
-    std::ostream* stream_ = nullptr;
-    std::ofstream file_;
-    fs::path target_;
-    fs::path temporary_;
+    std::FILE* stream_ = nullptr;
+    std::FILE* file_ = nullptr;
+    std::unique_ptr<TemporaryFile> temporary_;
 };
+
+// The decimal digits of value at the end of buffer, without the allocations a signal handler
+// may not make; answers where they begin.
+char* Digits(int value, char* end) {
+    char* at = end;
+    unsigned n = value < 0 ? 0u : static_cast<unsigned>(value);
+    do {
+        *--at = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    return at;
+}
+
+void Say(int fd, const char* text) {
+    size_t size = std::strlen(text);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, text, size);
+        if (n <= 0) return;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+}
 
 }  // namespace
 
@@ -227,9 +336,25 @@ BatchRunner::BatchRunner(const Options& options, std::FILE* messages)
 
 void BatchRunner::RequestStop() { stopRequested_ = true; }
 
+void BatchRunner::Interrupt(int signal) {
+    if (stopRequested_.exchange(true)) StopNowLeavingNoTemporaries(128 + signal);
+    const int fd = messageDescriptor_.load();
+    char number[16];
+    Say(fd, "\npageclean: finishing ");
+    Say(fd, Digits(pagesInHand_.load(), number + sizeof number - 1));
+    Say(fd, " pages in hand, Ctrl-C again to stop now\n");
+}
+
 int BatchRunner::Run() {
     const InputListResult collected = CollectInputs(options_.inputs);
     for (const auto& error : collected.errors) std::fprintf(messages_, "pageclean: %s\n", error.c_str());
+    const std::string overwrite = FindOverwrite(options_, collected);
+    if (!overwrite.empty()) {
+        std::fprintf(messages_,
+                     "pageclean: refused: %s; inputs are never overwritten, choose another place\n",
+                     overwrite.c_str());
+        return 2;
+    }
     const std::vector<InputFile> files = SelectShard(collected.files, options_.shard, options_.shardCount);
     if (files.empty()) {
         std::fprintf(messages_, "pageclean: no pages to process%s\n",
@@ -259,6 +384,7 @@ int BatchRunner::Run() {
     // compete with the page workers.
     cv::setNumThreads(1);
 
+    messageDescriptor_ = ::fileno(messages_);
     Progress progress(files.size(), !options_.quiet && ::isatty(::fileno(messages_)), messages_);
     OrderedRecordWriter writer(files.size(), json.Stream());
     FileProcessor processor(options_);
@@ -271,6 +397,7 @@ int BatchRunner::Run() {
             if (stopRequested_) return;
             const size_t index = next.fetch_add(1);
             if (index >= files.size()) return;
+            ++pagesInHand_;
             std::vector<PageRecord> records = processor.Process(files[index]);
             bool failed = false;
             for (const auto& record : records) {
@@ -280,6 +407,7 @@ int BatchRunner::Run() {
             }
             if (failed) ++failedFiles;
             writer.Put(index, std::move(records));
+            --pagesInHand_;
             if (!options_.quiet) progress.PageDone(failed);
         }
     };
@@ -292,7 +420,11 @@ int BatchRunner::Run() {
     const double seconds = MillisecondsSince(start) / 1000.0;
     const std::vector<PageRecord>& records = writer.All();
     size_t failedPages = 0;
-    for (const auto& record : records) failedPages += record.Failed() ? 1 : 0;
+    size_t skippedPages = 0;
+    for (const auto& record : records) {
+        failedPages += record.Failed() ? 1 : 0;
+        skippedPages += record.skipped.empty() ? 0 : 1;
+    }
 
     bool writeFailed = false;
     if (!json.Close(error)) {
@@ -315,10 +447,14 @@ int BatchRunner::Run() {
         }
     }
     const bool stopped = next.load() < files.size() && stopRequested_;
-    std::fprintf(messages_,
-                 "pageclean: %zu pages from %zu files in %.1f s (%.2f pages/s, %d jobs), %zu failed%s\n",
-                 records.size(), files.size(), seconds, seconds > 0 ? records.size() / seconds : 0.0, jobs,
-                 failedPages, stopped ? "; stopped early on request" : "");
+    if (!options_.quiet || stopped) {
+        const std::string skipped = skippedPages > 0 ? ", " + std::to_string(skippedPages) + " skipped" : "";
+        std::fprintf(
+            messages_,
+            "pageclean: %zu pages from %zu files in %.1f s (%.2f pages/s, %d jobs), %zu failed%s%s\n",
+            records.size(), files.size(), seconds, seconds > 0 ? records.size() / seconds : 0.0, jobs,
+            failedPages, skipped.c_str(), stopped ? "; stopped early on request" : "");
+    }
     if (failedPages > 0 || writeFailed || stopped || !collected.errors.empty()) return 1;
     return 0;
 }

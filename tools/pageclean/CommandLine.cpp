@@ -44,21 +44,27 @@ std::string UsageText() {
     for (const auto& d : AllDetectors()) detectors += (detectors.empty() ? "" : ", ") + d->Name();
     return "usage: pageclean analyse PAGE... [--json FILE] [--annotate DIR] [--report DIR] [--only LIST]\n"
            "       pageclean clean PAGE... --out DIR [--deskew] [--borders] [--holes] [--specks] [--marks]\n"
-           "                 [--stamps] [--noise] [--split] [--all] [--format png|tif|jpg|pnm] [--json "
+           "                 [--stamps] [--noise] [--split] [--crop] [--all] [--format png|tif|jpg|pnm] "
+           "[--json "
            "FILE]\n"
            "                 [--annotate DIR] [--report DIR]\n"
+           "       pageclean merge RECORDS... [--json FILE] [--report DIR]\n"
            "\n"
            "PAGE is an image file (PNG, TIFF incl. multi-page, JPEG, BMP, PNM, WebP), a folder (searched\n"
            "recursively) or @LIST, a text file with one path per line.\n"
            "\n"
            "analyse   runs the detectors on every page and writes one JSON record per page (JSON Lines).\n"
            "clean     edits the pages as asked and writes them to --out; inputs are never overwritten.\n"
-           "  --deskew   turn the page by its measured skew      --borders  fill black borders white\n"
-           "  --holes    fill punch holes with the paper colour  --specks   fill specks white\n"
-           "  --marks    fill margin marks white                 --split    cut a double-page scan in two\n"
-           "  --stamps   erase red stamps (colour pages)         --noise    fill noise around the layout "
-           "white\n"
-           "  --all      all of the above\n"
+           "merge     joins the record files of a batch's shards into one, in input order, with one\n"
+           "          report for the whole batch (one record per page; a page done beats a page skipped).\n"
+           "  --deskew   turn a skewed page (two estimates agree)  --borders  fill black borders and the "
+           "bed\n"
+           "  --holes    fill punch holes in the margin          --specks   fill dust and blots\n"
+           "  --marks    fill margin marks                       --split    cut a double-page scan in two\n"
+           "  --stamps   erase red stamps (colour pages)         --noise    fill noise around the layout\n"
+           "  --crop     cut the page to the sheet when a dark scanner bed lies round it\n"
+           "  --all      all of the above but --crop\n"
+           "  Text, pictures, rulings and page numbers are never erased; fills take the paper's colour.\n"
            "\n"
            "common options:\n"
            "  --json FILE      page records as JSON Lines (FILE '-' = standard output)\n"
@@ -69,6 +75,7 @@ std::string UsageText() {
            "  --only LIST      analyse: run only these detectors (" +
            detectors +
            ")\n"
+           "  --skip-existing  leave pages whose output files are all present (to finish a killed batch)\n"
            "  --quiet          no progress output\n"
            "\n"
            "exit status: 0 every page done, 1 some pages failed, 2 bad usage or nothing to do\n";
@@ -85,6 +92,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         options.command = Command::Analyse;
     } else if (command == "clean") {
         options.command = Command::Clean;
+    } else if (command == "merge") {
+        options.command = Command::Merge;
     } else if (command == "help" || command == "--help" || command == "-h") {
         options.command = Command::Help;
         return true;
@@ -92,7 +101,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         options.command = Command::Version;
         return true;
     } else {
-        error = "unknown command '" + command + "' (expected analyse or clean)";
+        error = "unknown command '" + command + "' (expected analyse, clean or merge)";
         return false;
     }
 
@@ -128,10 +137,15 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
             flag = &options.clean.stamps;
         else if (arg == "--noise")
             flag = &options.clean.noise;
+        else if (arg == "--crop")
+            flag = &options.clean.crop;
         else if (arg == "--quiet" || arg == "-q")
             flag = &options.quiet;
+        else if (arg == "--skip-existing")
+            flag = &options.skipExisting;
         if (flag) {
-            if (options.command != Command::Clean && flag != &options.quiet) {
+            if (options.command != Command::Clean && flag != &options.quiet &&
+                flag != &options.skipExisting) {
                 error = arg + " is an option of clean";
                 return false;
             }
@@ -200,8 +214,30 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, Options& option
         ++i;
     }
 
+    if (options.command == Command::Merge) {
+        if (options.inputs.empty()) {
+            error = "merge needs the record files to join";
+            return false;
+        }
+        if (options.jsonPath.empty() && options.reportDir.empty()) {
+            error = "merge needs --json FILE or --report DIR";
+            return false;
+        }
+        if (!options.outDir.empty() || !options.annotateDir.empty() || !options.format.empty() ||
+            !options.detectors.empty() || options.clean.Any() || options.jobs != 0 ||
+            options.shardCount != 1 || options.skipExisting) {
+            error = "merge takes record files, --json FILE, --report DIR and --quiet only";
+            return false;
+        }
+        return true;
+    }
     if (options.inputs.empty()) {
         error = "no pages given";
+        return false;
+    }
+    if (options.skipExisting && options.outDir.empty() && options.annotateDir.empty() &&
+        options.reportDir.empty()) {
+        error = "--skip-existing needs output files to look for (--out, --annotate or --report)";
         return false;
     }
     if (options.command == Command::Clean) {

@@ -9,11 +9,11 @@
 
 namespace pageclean {
 
-enum class Command { Analyse, Clean, Help, Version };
+enum class Command { Analyse, Clean, Merge, Help, Version };
 
 struct Options {
     Command command = Command::Help;
-    std::vector<std::string> inputs;     // files, folders, @manifests
+    std::vector<std::string> inputs;     // files, folders, @manifests (merge: record files)
     std::string jsonPath;                // --json FILE ("-" = standard output)
     std::string annotateDir;             // --annotate DIR
     std::string reportDir;               // --report DIR
@@ -24,7 +24,8 @@ struct Options {
     int jobs = 0;   // 0: one per processor
     int shard = 1;  // --shard K/N
     int shardCount = 1;
-    bool quiet = false;  // no progress output
+    bool quiet = false;         // no progress output
+    bool skipExisting = false;  // leave pages whose outputs are all present
 };
 
 // False with a one-line reason on bad usage. arguments excludes the program name.

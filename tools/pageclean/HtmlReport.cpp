@@ -38,13 +38,29 @@ std::string FindingText(const DetectorResult& d) {
     return text;
 }
 
+// What clean made of a detector's findings: counts, and the reasons findings were kept.
+std::string GuardText(const DetectorResult& d) {
+    if (d.angle)
+        return d.kept.empty() ? "" : "<div class=\"kept\">" + HtmlEscape(d.kept.front().reason) + "</div>";
+    std::map<std::string, size_t> reasons;
+    for (const auto& k : d.kept) ++reasons[k.reason];
+    std::string text = "<div class=\"kept\">" + std::to_string(d.erased.size()) + " erased";
+    if (!d.kept.empty()) text += ", " + std::to_string(d.kept.size()) + " kept:";
+    text += "</div>";
+    for (const auto& r : reasons)
+        text += "<div class=\"kept\">&nbsp;&nbsp;" + std::to_string(r.second) + " &times; " +
+                HtmlEscape(r.first) + "</div>";
+    return text;
+}
+
 const char* kStyle = R"(body{font:14px/1.4 system-ui,sans-serif;margin:24px;color:#222;background:#fafafa}
 h1{font-size:22px;margin:0 0 4px}table{border-collapse:collapse;width:100%;background:#fff}
 td,th{border-bottom:1px solid #ddd;padding:6px 8px;vertical-align:top;text-align:left}
 th{background:#f0f0f0;position:sticky;top:0}.failed{background:#fdecea}.thumb img{max-width:220px;max-height:220px;border:1px solid #ccc}
 .summary{display:flex;gap:24px;flex-wrap:wrap;margin:12px 0 20px}.summary div{background:#fff;border:1px solid #ddd;padding:8px 14px;border-radius:4px}
 .summary b{display:block;font-size:20px}.sw{display:inline-block;width:10px;height:10px;margin-right:4px;border-radius:2px}
-.ms{color:#777;font-size:12px}.err{color:#b00020;font-weight:600}.notes{color:#555;font-size:12px})";
+.ms{color:#777;font-size:12px}td.thumb{white-space:nowrap}.review{background:#fff6df}.kept{color:#666;font-size:12px}
+figure{display:inline-block;margin:0 0 0 8px}figure img{max-width:220px;max-height:220px;border:1px solid #ccc}figcaption{font-size:11px;color:#777}.err{color:#b00020;font-weight:600}.notes{color:#555;font-size:12px})";
 
 }  // namespace
 
@@ -83,6 +99,10 @@ std::string PageStem(const PageRecord& record) {
 
 std::string ReportPictureName(const PageRecord& record) { return "pages/" + PageStem(record) + ".png"; }
 std::string ReportThumbnailName(const PageRecord& record) { return "thumbs/" + PageStem(record) + ".jpg"; }
+std::string ReportCleanedName(const PageRecord& record) {
+    return "thumbs/" + PageStem(record) + "-cleaned.jpg";
+}
+std::string ReportErasedName(const PageRecord& record) { return "pages/" + PageStem(record) + "-erased.png"; }
 
 // Paths inside href/src are percent-encoded byte by byte where they are not plain.
 static std::string UrlPath(const std::string& path) {
@@ -102,13 +122,22 @@ static std::string UrlPath(const std::string& path) {
 std::string RenderReport(const std::vector<PageRecord>& records, const BatchSummary& summary) {
     std::vector<const PageRecord*> order;
     for (const auto& r : records) order.push_back(&r);
+    // Failed pages first, then the pages to review, each group in input order.
+    auto rank = [](const PageRecord* r) { return r->Failed() ? 0 : r->NeedsReview() ? 1 : 2; };
     std::stable_sort(order.begin(), order.end(),
-                     [](const PageRecord* a, const PageRecord* b) { return a->Failed() && !b->Failed(); });
+                     [&](const PageRecord* a, const PageRecord* b) { return rank(a) < rank(b); });
+    size_t toReview = 0;
+    for (const auto& r : records) toReview += !r.Failed() && r.NeedsReview() ? 1 : 0;
+    const bool clean = summary.command == "clean";
 
-    std::map<std::string, size_t> totals;
+    std::map<std::string, size_t> totals, erasedTotals, keptTotals;
     for (const auto& r : records)
         for (const auto& d : r.detectors)
-            if (!d.angle && d.shape != FindingShape::Values) totals[d.name] += d.Count();
+            if (!d.angle && d.shape != FindingShape::Values) {
+                totals[d.name] += d.Count();
+                erasedTotals[d.name] += d.erased.size();
+                keptTotals[d.name] += d.kept.size();
+            }
 
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>pageclean "
@@ -118,20 +147,32 @@ std::string RenderReport(const std::vector<PageRecord>& records, const BatchSumm
             " report</h1>\n<div class=\"summary\">";
     html += "<div><b>" + std::to_string(summary.pages) + "</b>pages</div>";
     html += "<div><b>" + std::to_string(summary.failed) + "</b>failed</div>";
-    html += "<div><b>" + Format("%.2f", summary.seconds > 0 ? summary.pages / summary.seconds : 0.0) +
-            "</b>pages/s (" + std::to_string(summary.jobs) + " jobs)</div>";
+    if (clean)
+        html += std::string("<div") + (toReview > 0 ? " class=\"review\"" : "") + "><b>" +
+                std::to_string(toReview) + "</b>to review</div>";
+    size_t skipped = 0;
+    for (const auto& r : records) skipped += r.skipped.empty() ? 0 : 1;
+    if (skipped > 0) html += "<div><b>" + std::to_string(skipped) + "</b>skipped</div>";
+    // A batch joined from shards that ran apart has no wall time of its own, so no rate.
+    if (summary.seconds > 0)
+        html += "<div><b>" + Format("%.2f", summary.pages / summary.seconds) + "</b>pages/s (" +
+                std::to_string(summary.jobs) + " jobs)</div>";
     for (const auto& detector : AllDetectors()) {
         auto it = totals.find(detector->Name());
         if (it == totals.end()) continue;
-        html += "<div><b>" + std::to_string(it->second) +
+        // clean says what became of the findings, analyse how many there were.
+        const std::string count =
+            clean ? std::to_string(erasedTotals[it->first]) + " / " + std::to_string(keptTotals[it->first])
+                  : std::to_string(it->second);
+        html += "<div><b>" + count +
                 "</b><span class=\"sw\" style=\"background:" + ColourCss(detector->Colour()) + "\"></span>" +
-                HtmlEscape(detector->Label()) + "</div>";
+                HtmlEscape(detector->Label()) + (clean ? " erased / kept" : "") + "</div>";
     }
     html +=
         "</div>\n<table><thead><tr><th>page</th><th>picture</th><th>findings</th><th>time</th></tr></"
         "thead><tbody>\n";
     for (const PageRecord* r : order) {
-        html += r->Failed() ? "<tr class=\"failed\">" : "<tr>";
+        html += r->Failed() ? "<tr class=\"failed\">" : r->NeedsReview() ? "<tr class=\"review\">" : "<tr>";
         std::string name = r->input;
         if (r->pageCount > 1)
             name +=
@@ -141,11 +182,23 @@ std::string RenderReport(const std::vector<PageRecord>& records, const BatchSumm
             html += "<div class=\"ms\">" + std::to_string(r->cols) + " &times; " + std::to_string(r->rows) +
                     "</div>";
         if (r->Failed()) html += "<div class=\"err\">" + HtmlEscape(r->error) + "</div>";
+        for (const auto& why : r->review) html += "<div class=\"err\">review: " + HtmlEscape(why) + "</div>";
+        if (r->erasedContentShare >= 0.0)
+            html += "<div class=\"ms\">" + Format("%.2f", 100.0 * r->erasedContentShare) +
+                    " % of the content's ink erased</div>";
         for (const auto& note : r->notes) html += "<div class=\"notes\">" + HtmlEscape(note) + "</div>";
         html += "</td><td class=\"thumb\">";
-        if (!r->Failed())
+        if (!r->Failed()) {
             html += "<a href=\"" + UrlPath(ReportPictureName(*r)) + "\"><img loading=\"lazy\" alt=\"" +
                     HtmlEscape(name) + "\" src=\"" + UrlPath(ReportThumbnailName(*r)) + "\"></a>";
+            if (clean && r->erasedContentShare >= 0.0)
+                html += "<figure><img loading=\"lazy\" alt=\"cleaned\" src=\"" +
+                        UrlPath(ReportCleanedName(*r)) +
+                        "\"><figcaption>cleaned</figcaption></figure><figure><a href=\"" +
+                        UrlPath(ReportErasedName(*r)) + "\"><img loading=\"lazy\" alt=\"erased\" src=\"" +
+                        UrlPath(ReportErasedName(*r)) +
+                        "\"></a><figcaption>erased (magenta)</figcaption></figure>";
+        }
         html += "</td><td>";
         for (const auto& d : r->detectors) {
             const PageDetector* detector = FindDetector(d.name);
@@ -155,6 +208,7 @@ std::string RenderReport(const std::vector<PageRecord>& records, const BatchSumm
                     (d.error.empty() ? FindingText(d)
                                      : "<span class=\"err\">" + HtmlEscape(FindingText(d)) + "</span>") +
                     "</div>";
+            if (d.guarded) html += GuardText(d);
         }
         html += "</td><td class=\"ms\">";
         for (const auto& d : r->detectors)

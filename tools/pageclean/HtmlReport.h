@@ -1,9 +1,11 @@
 #pragma once
 
 // A static HTML report of a batch, for people who review scans by looking: a summary on top,
-// then one row per page (failures first) with its annotated thumbnail linking to the full
-// picture, its findings and the time of each detector. No server and no script: it opens
-// from disk.
+// then one row per page (failures first, then the pages clean flagged for review) with its
+// annotated thumbnail linking to the full picture, its findings and the time of each detector.
+// For clean, each row also shows the cleaned page beside the original and a picture of what was
+// erased, and lists per kind what was erased and what was kept with its reason. No server and
+// no script: it opens from disk.
 
 #include <filesystem>
 #include <string>
@@ -24,6 +26,8 @@ struct BatchSummary {
 // Relative paths (below the report folder) of a page's pictures.
 std::string ReportPictureName(const PageRecord& record);    // pages/<stem>.png
 std::string ReportThumbnailName(const PageRecord& record);  // thumbs/<stem>.jpg
+std::string ReportCleanedName(const PageRecord& record);    // thumbs/<stem>-cleaned.jpg (clean)
+std::string ReportErasedName(const PageRecord& record);     // pages/<stem>-erased.png (clean)
 
 // The report's index.html text.
 std::string RenderReport(const std::vector<PageRecord>& records, const BatchSummary& summary);

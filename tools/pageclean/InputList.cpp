@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include "FileIdentity.h"
+
 namespace fs = std::filesystem;
 
 namespace pageclean {
@@ -56,9 +58,12 @@ public:
         // Give repeated stems their own names, in input order.
         std::map<std::string, int> seen;
         std::set<std::string> taken;
-        for (const auto& file : result_.files) taken.insert(Lower(file.outputStem));
+        for (const auto& file : result_.files)
+            if (file.sameAs.empty()) taken.insert(Lower(file.outputStem));
         std::set<std::string> used;
+        for (size_t i = 0; i < result_.files.size(); ++i) result_.files[i].item = i + 1;
         for (auto& file : result_.files) {
+            if (!file.sameAs.empty()) continue;
             const std::string key = Lower(file.outputStem);
             if (used.insert(key).second) continue;
             int n = ++seen[key];
@@ -74,7 +79,14 @@ public:
     }
 
 private:
-    void Add(const std::string& path, const std::string& stem) { result_.files.push_back({path, stem}); }
+    void Add(const std::string& path, const std::string& stem) {
+        InputFile file{path, stem, "", 0};
+        if (const auto identity = IdentityOf(path)) {
+            const auto first = firstMention_.emplace(*identity, path);
+            if (!first.second) file.sameAs = first.first->second;
+        }
+        result_.files.push_back(std::move(file));
+    }
 
     void AddFolder(const std::string& folder) {
         std::vector<fs::path> found;
@@ -115,6 +127,7 @@ private:
             return;
         }
         reading_.push_back(identity);
+        result_.manifests.push_back(manifest);
         const fs::path base = fs::path(manifest).parent_path();
         std::string line;
         while (std::getline(in, line)) {
@@ -129,6 +142,8 @@ private:
     }
 
     InputListResult result_;
+    // The first path under which each file was met.
+    std::map<FileIdentity, std::string> firstMention_;
     // The manifests being read, outermost first.
     std::vector<fs::path> reading_;
 };

@@ -11,11 +11,14 @@ namespace pageclean {
 struct InputFile {
     std::string path;        // as given, or folder + relative path
     std::string outputStem;  // relative output name without extension, unique within the batch
+    std::string sameAs;      // non-empty: the earlier mention of the same file, which alone is processed
+    size_t item = 0;         // 1-based place in the whole input list, whatever the shard
 };
 
 struct InputListResult {
     std::vector<InputFile> files;
-    std::vector<std::string> errors;  // arguments that named nothing usable
+    std::vector<std::string> manifests;  // the @lists read, as named
+    std::vector<std::string> errors;     // arguments that named nothing usable
 };
 
 // True for the file extensions pageclean reads (case-insensitive): png, tif, tiff, jpg, jpeg,
@@ -26,8 +29,11 @@ bool HasImageExtension(const std::string& path);
 // folder contributes its image files, recursively, sorted by their relative path; "@list.txt"
 // contributes one path per line (blank lines and lines starting with '#' are skipped; relative
 // paths are taken relative to the manifest's folder). Output stems keep a folder's relative
-// sub-folders; a stem that occurs twice gets "~2", "~3", ... in input order, so every page of
-// the batch has its own outputs whatever the shard.
+// sub-folders; a stem that occurs twice gets "~2", "~3", ... in input order (the first "~N" not
+// taken by another stem, compared without case), so every page of the batch has its own outputs
+// whatever the shard. A file met again, by the same path or through a link (same device and
+// inode), stays in the list at that place with sameAs naming its first mention and takes no
+// output name: it is processed once.
 InputListResult CollectInputs(const std::vector<std::string>& arguments);
 
 // The shard-th (1-based) of shardCount slices: files whose position in the full list is

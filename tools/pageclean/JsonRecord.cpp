@@ -66,6 +66,13 @@ std::string DetectorText(const DetectorResult& d) {
         out += ", \"corners\": " + Array(d.points, [](const cv::Point2f& p) {
                    return "[" + Number(p.x, "%.1f") + ", " + Number(p.y, "%.1f") + "]";
                });
+    if (d.guarded) {
+        out += ", \"erased\": " + Array(d.erased, RectText);
+        out +=
+            ", \"kept\": " + Array(d.kept, [](const KeptFinding& k) {
+                return "{\"region\": " + RectText(k.region) + ", \"reason\": " + JsonString(k.reason) + "}";
+            });
+    }
     for (const auto& v : d.values) {
         const bool literal = v.second == "true" || v.second == "false" || IsInteger(v.second);
         out += ", " + JsonString(v.first) + ": " + (literal ? v.second : JsonString(v.second));
@@ -125,13 +132,22 @@ std::string JsonString(const std::string& text) {
 
 std::string ToJsonLine(const PageRecord& record) {
     std::string out =
-        "{\"input\": " + JsonString(record.input) + ", \"page\": " + std::to_string(record.pageIndex + 1) +
+        "{\"input\": " + JsonString(record.input) + ", \"item\": " + std::to_string(record.item) +
+        ", \"stem\": " + JsonString(record.outputStem) +
+        ", \"page\": " + std::to_string(record.pageIndex + 1) +
         ", \"pages\": " + std::to_string(record.pageCount) + ", \"width\": " + std::to_string(record.cols) +
         ", \"height\": " + std::to_string(record.rows) +
         ", \"channels\": " + std::to_string(record.channels) +
         ", \"ms\": " + Number(record.milliseconds, "%.1f") +
-        ", \"error\": " + (record.Failed() ? JsonString(record.error) : std::string("null"));
+        ", \"error\": " + (record.Failed() ? JsonString(record.error) : std::string("null")) +
+        ", \"skipped\": " + (record.skipped.empty() ? std::string("null") : JsonString(record.skipped));
     out += ", \"notes\": " + Array(record.notes, JsonString);
+    if (record.erasedContentShare >= 0.0) {
+        out += ", \"review\": " + Array(record.review, JsonString);
+        out += ", \"erasedContentShare\": " + Number(record.erasedContentShare, "%.5f");
+        // Nested so that every reader that sets timings aside by their "ms" key sets this one aside too.
+        out += ", \"guard\": {\"ms\": " + Number(record.guardMilliseconds, "%.1f") + "}";
+    }
     out += ", \"outputs\": " + Array(record.outputs, JsonString);
     out += ", \"detectors\": {";
     bool first = true;

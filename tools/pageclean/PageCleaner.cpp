@@ -7,29 +7,31 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ContentGuard.h"
 #include "PageAnalyser.h"
+#include "PaperFill.h"
 #include "RedRegions.h"
+#include "SkewCheck.h"
 
 namespace pageclean {
 namespace {
 
-// Holes are filled a little beyond their measured radius: the scanner's shadow rings them.
-constexpr float kHoleFillMarginPx = 3.0f;
 // A vertical cut is taken as the gutter of a double-page scan only on a landscape page and only
 // when it leaves each half at least this share of the width.
 constexpr double kSmallestHalfShare = 0.2;
+// The second skew estimate searches at least this far, and a degree and a half beyond the first.
+constexpr double kSkewSearchDegrees = 3.0;
+constexpr double kSkewSearchBeyondDegrees = 1.5;
 
-const DetectorResult& Run(const std::string& name, const cv::Mat& page, PageRecord& record) {
-    record.detectors.push_back(RunDetector(*FindDetector(name), page));
-    return record.detectors.back();
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void Fill(cv::Mat& page, const std::vector<cv::Rect>& regions, const cv::Scalar& colour) {
-    const cv::Rect whole(0, 0, page.cols, page.rows);
-    for (const auto& r : regions) {
-        const cv::Rect inside = r & whole;
-        if (!inside.empty()) page(inside).setTo(colour);
-    }
+DetectorResult& Run(const std::string& name, const cv::Mat& page, PageRecord& record) {
+    record.detectors.push_back(RunDetector(*FindDetector(name), page));
+    return record.detectors.back();
 }
 
 // Column of a vertical gutter, or -1 when the cut is not one.
@@ -45,39 +47,47 @@ int GutterColumn(const DetectorResult& cut, const cv::Mat& page) {
     return x;
 }
 
-cv::Mat Straighten(const cv::Mat& part, PageRecord& record, const std::string& suffix) {
+struct PartPlace {
+    std::string suffix;
+    cv::Range columns;  // columns of the part in the input page
+};
+
+cv::Mat Straighten(const cv::Mat& part, PageRecord& record, const PartPlace& place, const ProtectionMap& map,
+                   double& guardMs) {
     DetectorResult skew = RunDetector(*FindDetector("skew"), part);
-    if (!suffix.empty()) skew.name = "skew";  // the halves are measured one by one
-    const bool turn = skew.found && skew.angle && std::fabs(*skew.angle) >= kSmallestSkewDegrees;
-    if (!suffix.empty()) {
-        char note[96];
-        std::snprintf(note, sizeof note, "skew of %s half %+.2f deg", suffix.c_str() + 1,
-                      skew.angle.value_or(0.0));
-        record.notes.push_back(note);
+    skew.guarded = true;
+    bool turn = skew.found && skew.angle && std::fabs(*skew.angle) >= kSmallestSkewDegrees;
+    if (turn) {
+        const auto start = Clock::now();
+        const double limit = std::max(kSkewSearchDegrees, std::fabs(*skew.angle) + kSkewSearchBeyondDegrees);
+        const std::optional<double> check = ProjectionSkew(map, place.columns, limit);
+        const std::string reason = JudgeTurn(*skew.angle, check);
+        if (check) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%+.2f", *check);
+            skew.values.emplace_back("check", text);
+        }
+        if (!reason.empty()) {
+            skew.kept.push_back({cv::Rect(0, 0, part.cols, part.rows), reason});
+            turn = false;
+        }
+        guardMs += MillisecondsSince(start);
     }
-    if (suffix.empty()) record.detectors.push_back(skew);
+    skew.values.emplace_back("turned", turn ? "true" : "false");
+    if (!place.suffix.empty()) {
+        char note[160];
+        std::snprintf(note, sizeof note, "skew of %s half %+.2f deg%s%s", place.suffix.c_str() + 1,
+                      skew.angle.value_or(0.0), skew.kept.empty() ? "" : ": ",
+                      skew.kept.empty() ? "" : skew.kept.front().reason.c_str());
+        record.notes.push_back(note);
+    } else {
+        record.detectors.push_back(skew);
+    }
     if (!turn) return part;
     cv::Mat straight = CImageAlgorithmCommon::RotateImage(part, static_cast<float>(*skew.angle), false);
-    return straight.empty() ? part : straight;
-}
-
-// Erases every red stamp into edited (the eraser keeps an output of the page's size and adds to
-// it) and records the stamps it found.
-void EraseStamps(const cv::Mat& page, cv::Mat& edited, PageRecord& record) {
-    DetectorResult stamps;
-    stamps.name = "stamps";
-    stamps.found = true;
-    const auto start = std::chrono::steady_clock::now();
-    if (page.channels() == 3) {
-        cv::Mat image = page.clone();
-        for (cv::Rect region : FindRedRegions(page)) {
-            CImageAlgorithmRemoveStamp eraser;
-            if (eraser.Excute(image, region, edited)) stamps.rects.push_back(region);
-        }
-    }
-    stamps.milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    record.detectors.push_back(stamps);
+    if (straight.empty()) return part;
+    FillTurnedCorners(straight, *skew.angle, PaperColour(part));
+    return straight;
 }
 
 }  // namespace
@@ -101,35 +111,96 @@ cv::Scalar PaperColour(const cv::Mat& page) {
     return colour;
 }
 
-std::vector<CleanedPart> CleanPage(const cv::Mat& page, const CleanOptions& options, PageRecord& record) {
+std::vector<CleanedPart> CleanPage(const cv::Mat& page, const CleanOptions& options, PageRecord& record,
+                                   cv::Mat* erased) {
     cv::Mat edited = page.clone();
-    const cv::Scalar white = cv::Scalar::all(255);
-    if (options.stamps) EraseStamps(page, edited, record);
-    if (options.borders) Fill(edited, Run("borders", page, record).rects, white);
-    if (options.marks) Fill(edited, Run("marks", page, record).rects, white);
-    if (options.specks) Fill(edited, Run("specks", page, record).rects, white);
-    if (options.noise) Fill(edited, Run("noise", page, record).rects, white);
+    auto start = Clock::now();
+    ContentGuard guard(page);
+    double guardMs = MillisecondsSince(start);
+    // Each kind is judged as soon as its detector answered; the guard's own time is kept apart.
+    auto judge = [&](auto&& call) {
+        const auto begin = Clock::now();
+        call();
+        guardMs += MillisecondsSince(begin);
+    };
+    if (options.stamps) {
+        start = Clock::now();
+        DetectorResult stamps;
+        stamps.name = "stamps";
+        stamps.found = true;
+        const std::vector<cv::Rect> candidates =
+            page.type() == CV_8UC3 ? FindRedRegions(page) : std::vector<cv::Rect>();
+        guard.EraseStamps(candidates, std::nullopt, stamps, edited);
+        stamps.milliseconds = MillisecondsSince(start);
+        record.detectors.push_back(stamps);
+    }
+    if (options.borders) {
+        DetectorResult& borders = Run("borders", page, record);
+        judge([&] { guard.EraseRegions(RegionKind::Border, borders, edited); });
+        if (borders.rects.size() > kMostPlausibleBorderRegions)
+            record.review.push_back("implausible border finding: " + std::to_string(borders.rects.size()) +
+                                    " regions");
+    }
+    cv::Rect sheet;
+    if (options.borders || options.crop) {
+        DetectorResult& outline = Run("outline", page, record);
+        judge([&] { sheet = guard.FillBed(outline, edited); });
+    }
+    if (options.marks) {
+        DetectorResult& marks = Run("marks", page, record);
+        judge([&] { guard.EraseRegions(RegionKind::Mark, marks, edited); });
+    }
+    if (options.specks) {
+        DetectorResult& specks = Run("specks", page, record);
+        judge([&] { guard.EraseRegions(RegionKind::Speck, specks, edited); });
+    }
+    if (options.noise) {
+        DetectorResult& noise = Run("noise", page, record);
+        judge([&] { guard.EraseRegions(RegionKind::Noise, noise, edited); });
+    }
     if (options.holes) {
-        const DetectorResult& holes = Run("holes", page, record);
-        if (!holes.circles.empty()) {
-            const cv::Scalar paper = PaperColour(page);
-            for (const auto& c : holes.circles)
-                cv::circle(edited, cv::Point(cvRound(c[0]), cvRound(c[1])), cvRound(c[2] + kHoleFillMarginPx),
-                           paper, cv::FILLED);
+        DetectorResult& holes = Run("holes", page, record);
+        judge([&] { guard.EraseHoles(holes, edited); });
+    }
+    judge([&] {
+        record.erasedContentShare = guard.ErasedContentShare();
+        if (record.erasedContentShare > kReviewErasedContentShare) {
+            char text[96];
+            std::snprintf(text, sizeof text, "erased %.1f %% of the ink inside the content",
+                          100.0 * record.erasedContentShare);
+            record.review.push_back(text);
         }
+    });
+    if (erased) *erased = guard.Erased();
+
+    int offset = 0;
+    if (options.crop && !sheet.empty()) {
+        edited = edited(sheet).clone();
+        offset = sheet.x;
+        record.notes.push_back("cropped to the sheet at " + std::to_string(sheet.x) + ", " +
+                               std::to_string(sheet.y) + " (" + std::to_string(sheet.width) + " x " +
+                               std::to_string(sheet.height) + ")");
+    } else if (options.crop) {
+        record.notes.push_back("no confident sheet outline; page not cropped");
     }
 
     std::vector<CleanedPart> parts;
+    std::vector<PartPlace> places;
     const int gutter = options.split ? GutterColumn(Run("cutline", edited, record), edited) : -1;
     if (gutter > 0) {
         parts.push_back({edited(cv::Rect(0, 0, gutter, edited.rows)).clone(), "-left"});
         parts.push_back({edited(cv::Rect(gutter, 0, edited.cols - gutter, edited.rows)).clone(), "-right"});
+        places.push_back({"-left", cv::Range(offset, offset + gutter)});
+        places.push_back({"-right", cv::Range(offset + gutter, offset + edited.cols)});
     } else {
         if (options.split) record.notes.push_back("no gutter of a double-page scan found; page kept whole");
         parts.push_back({edited, ""});
+        places.push_back({"", cv::Range(offset, offset + edited.cols)});
     }
     if (options.deskew)
-        for (auto& part : parts) part.image = Straighten(part.image, record, part.suffix);
+        for (size_t i = 0; i < parts.size(); ++i)
+            parts[i].image = Straighten(parts[i].image, record, places[i], guard.Map(), guardMs);
+    record.guardMilliseconds = guardMs;
     return parts;
 }
 

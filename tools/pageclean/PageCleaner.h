@@ -1,9 +1,11 @@
 #pragma once
 
-// Edits a page as a host of the library would: the algorithms only report, the host erases.
-// Red stamps are erased by the library's stamp eraser; black borders, margin marks, specks and
-// layout-aware noise are filled white; punch holes are filled with the paper's colour; the page is turned by
-// its measured skew; a double-page scan is cut in two.
+// Edits a page as a host of the library would: the algorithms only report, the host decides. Every
+// finding passes the content guard first (text, pictures, rulings and page numbers are never
+// erased; each kind has its own plausibility rules); what passes is filled with the paper's colour
+// around it. Red stamps are erased by the library's stamp eraser where the red ink has a stamp's
+// shape; the dark scanner bed outside a confident page outline is filled (or cropped away); the
+// page is turned only when a second estimate confirms its skew; a double-page scan is cut in two.
 
 #include <opencv2/core.hpp>
 
@@ -23,8 +25,11 @@ struct CleanOptions {
     bool split = false;
     bool stamps = false;
     bool noise = false;  // the layout-aware noise finder (document pages)
+    bool crop = false;   // cut the page to the sheet when a confident outline shows a scanner bed
 
-    bool Any() const { return deskew || borders || holes || specks || marks || split || stamps || noise; }
+    bool Any() const {
+        return deskew || borders || holes || specks || marks || split || stamps || noise || crop;
+    }
 };
 
 struct CleanedPart {
@@ -35,9 +40,17 @@ struct CleanedPart {
 // Skew below this is left alone: turning a page resamples it, which costs sharpness for nothing.
 constexpr double kSmallestSkewDegrees = 0.05;
 
-// Runs the detectors the options need, appends their results to record.detectors, and returns
-// the edited page (or its two halves).
-std::vector<CleanedPart> CleanPage(const cv::Mat& page, const CleanOptions& options, PageRecord& record);
+// Share of the content's ink erased above which a page is listed for review.
+constexpr double kReviewErasedContentShare = 0.02;
+// More border regions than this on one page is not a plausible answer of the border finder.
+constexpr size_t kMostPlausibleBorderRegions = 50;
+
+// Runs the detectors the options need, appends their results (with what the guard erased and
+// kept) to record.detectors, sets the review fields of record, and returns the edited page (or
+// its two halves). erased, when given, receives the mask (input size, 255) of the pixels changed
+// before the page was turned, cropped or cut.
+std::vector<CleanedPart> CleanPage(const cv::Mat& page, const CleanOptions& options, PageRecord& record,
+                                   cv::Mat* erased = nullptr);
 
 // The paper's colour: the most frequent level of each channel.
 cv::Scalar PaperColour(const cv::Mat& page);

@@ -14,6 +14,12 @@ namespace pageclean {
 // What a detector reports, which names its list in the JSON record even when the list is empty.
 enum class FindingShape { Angle, Regions, Circles, Line, Corners, Values };
 
+// A finding that clean left on the page, and why.
+struct KeptFinding {
+    cv::Rect region;
+    std::string reason;
+};
+
 // One detector's answer on one page.
 struct DetectorResult {
     FindingShape shape = FindingShape::Regions;
@@ -30,6 +36,12 @@ struct DetectorResult {
     std::vector<cv::Point2f> points;                          // ordered corners (page outline)
     std::vector<std::pair<std::string, std::string>> values;  // further scalar findings, as text
 
+    // What clean made of the findings (guarded is false for analyse): the regions it erased
+    // (content inside them spared) and the findings it kept, each with its reason.
+    bool guarded = false;
+    std::vector<cv::Rect> erased;
+    std::vector<KeptFinding> kept;
+
     // Number of things found, for summaries and legends.
     size_t Count() const {
         if (!found) return 0;
@@ -42,6 +54,7 @@ struct DetectorResult {
 // One page of an input file (multi-page TIFF files have several).
 struct PageRecord {
     std::string input;       // path of the input file as given
+    size_t item = 0;         // 1-based place of the input file in the whole input list (shards join by it)
     int pageIndex = 0;       // 0-based page within the file
     int pageCount = 1;       // pages in the file
     std::string outputStem;  // name under which outputs are written (without extension)
@@ -52,7 +65,15 @@ struct PageRecord {
     std::vector<DetectorResult> detectors;  // in detector order
     std::vector<std::string> outputs;       // files written (clean, annotate)
     std::string error;                      // non-empty: the page failed
+    std::string skipped;                    // non-empty: why the page was left alone (outputs exist, ...)
     double milliseconds = 0.0;              // whole page, reading to writing
+
+    // clean: why a person should look at the cleaned page (empty: no need), the share of the
+    // content's ink that was erased (negative when not measured) and the time the content guard took.
+    std::vector<std::string> review;
+    double erasedContentShare = -1.0;
+    double guardMilliseconds = 0.0;
+    bool NeedsReview() const { return !review.empty(); }
 
     bool Failed() const { return !error.empty(); }
     const DetectorResult* Find(const std::string& name) const {

@@ -11,10 +11,11 @@
 
 #include "BatchRunner.h"
 #include "CommandLine.h"
+#include "MergeCommand.h"
 
 namespace {
 
-extern "C" void OnInterrupt(int) { pageclean::BatchRunner::RequestStop(); }
+extern "C" void OnInterrupt(int signal) { pageclean::BatchRunner::Interrupt(signal); }
 
 }  // namespace
 
@@ -34,9 +35,21 @@ int main(int argc, char** argv) {
         std::printf("pageclean %s\n", PAGECLEAN_VERSION);
         return 0;
     }
-    // The first interrupt finishes the pages in hand and writes what was done; outputs are
-    // written atomically, so a second, forceful one leaves no half file either.
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    if (options.command == pageclean::Command::Merge) {
+        pageclean::MergeOptions merge;
+        merge.recordFiles = options.inputs;
+        merge.jsonPath = options.jsonPath;
+        merge.reportDir = options.reportDir;
+        merge.quiet = options.quiet;
+        return pageclean::RunMerge(merge, stderr);
+    }
+    // The first interrupt finishes the pages in hand and writes what was done; the second stops
+    // at once and removes the files still being written.
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     return pageclean::BatchRunner(options).Run();
 }

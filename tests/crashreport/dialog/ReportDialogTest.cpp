@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include "RecordingActions.h"
 #include "dialog/CTzBugReportDlg.h"
 #include "dialog/DialogUnits.h"
+#include "dialog/RestartFailureBox.h"
 
 namespace crashreport {
 namespace {
@@ -75,6 +78,52 @@ TEST_F(ReportDialog, OkWithSendingTickedPacksSendsAndDeletes) {
     EXPECT_EQ(recorder.calls,
               (std::vector<std::string>{"pack", "send /prog/crash.zip", "remove /prog/crash.zip"}));
     EXPECT_TRUE(state.restartAfterClose);
+}
+
+// The cursor at each step, as the user sees it over the window while the work blocks it.
+std::string CursorNow() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (!cursor) return "arrow";
+    return cursor->shape() == Qt::WaitCursor ? "busy" : "other";
+}
+
+TEST(ReportDialogCursor, IsBusyWhilePackingAndSendingOnly) {
+    ReportState state;
+    state.dumpPath = "/tmp/reports/app(V 2.1.0.5).dmp";
+    std::vector<std::string> seen;
+    ReportController::Actions actions;
+    actions.pack = [&](ReportState& s) {
+        seen.push_back("pack " + CursorNow());
+        s.zipPath = "/prog/crash.zip";
+    };
+    actions.send = [&](const ReportState&) { seen.push_back("send " + CursorNow()); };
+    actions.removeFile = [&](const std::string&) { seen.push_back("remove " + CursorNow()); };
+    CTzBugReportDlg dialog(state, actions, "https://help.example/chat");
+    dialog.show();
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton, {}, dialog.OkButton()->rect().center());
+    EXPECT_EQ(seen, (std::vector<std::string>{"pack busy", "send busy", "remove busy"}));
+    EXPECT_EQ(CursorNow(), "arrow") << "given back when the work is done";
+}
+
+TEST(RestartFailureBox, SpeaksTheLanguageOfTheDialog) {
+    RestartFailureBox box;
+    EXPECT_EQ(box.windowTitle(), QString::fromUtf8("软件启动异常"));
+    EXPECT_EQ(box.text(), QString::fromUtf8("软件重新启动失败！"));
+    const QList<QAbstractButton*> buttons = box.buttons();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), QString::fromUtf8("确定"));
+    EXPECT_EQ(buttons[0], box.OkButton());
+    EXPECT_EQ(box.defaultButton(), box.OkButton());
+
+    box.show();
+    QTest::mouseClick(box.OkButton(), Qt::LeftButton, {}, box.OkButton()->rect().center());
+    EXPECT_EQ(box.clickedButton(), box.OkButton());
+    EXPECT_FALSE(box.isVisible());
+
+    box.show();
+    const QImage picture = box.grab().toImage();
+    QDir().mkpath(SCREENSHOT_FOLDER);
+    EXPECT_TRUE(picture.save(QString(SCREENSHOT_FOLDER) + "/restart-failure-box.png"));
 }
 
 TEST_F(ReportDialog, OkWithSendingUntickedCreatesNoArchive) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internal/CRegionMainDenoise.h"
+#include "denoise/detail/CRegionMainDenoise.h"
 
 namespace algorithm {
 
@@ -8,7 +8,8 @@ namespace algorithm {
 class CRegionTableDenoise : public CRegionMainDenoise {
 public:
     bool IsNoise(const RegionContext& context, const cv::Rect& R, int n) override;
-    // 0 inside the table, 1 inside a small cell (the reference), 2 across the table's edge.
+    // A TableRelation: inside the table, inside a small cell (the reference) or across the
+    // table's edge.
     void SetTableRelation(int relation);
 
 protected:
@@ -16,7 +17,7 @@ protected:
     bool JudgeInCell(const RegionContext& context, const cv::Rect& R, const cv::Rect& Q, int n,
                      const cv::Point& P, int t) const;
 
-    int tableRelation = 0;
+    int tableRelation = kInsideTable;
 };
 
 }  // namespace algorithm

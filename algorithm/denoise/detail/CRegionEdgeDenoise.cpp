@@ -1,6 +1,6 @@
 // Noise beside the main body, in the side margins.
 
-#include "internal/CRegionEdgeDenoise.h"
+#include "denoise/detail/CRegionEdgeDenoise.h"
 
 #include "internal/ContentTests.h"
 
@@ -15,13 +15,13 @@ constexpr float kIsolation = 0.8f;
 bool CRegionEdgeDenoise::IsNoise(const RegionContext& context, const cv::Rect& R, int n) {
     const int t = sizeClass;
     // Small blobs in the side margins are noise whatever surrounds them.
-    if (t == 1) return true;
+    if (t == kSmallBlob) return true;
     switch (contentRelation) {
-        case 0: {
+        case kInsideContent: {
             if (!Usable(context, R)) return false;
             const bool dominant = DominatesReference(context, R, n);
             const bool isolated = RegionIsolated(context, R, n, kIsolation);
-            if (dominant && isolated) return t <= 2 || !ReadsAsText(context, R);
+            if (dominant && isolated) return t <= kMediumBlob || !ReadsAsText(context, R);
             if (dominant) {
                 if (RegionIsolated(context, reference, 0, kIsolation)) return !ReadsAsText(context, R);
                 return JudgeAgainstContent(context, R, reference, n, t, deferred);
@@ -29,11 +29,11 @@ bool CRegionEdgeDenoise::IsNoise(const RegionContext& context, const cv::Rect& R
             if (isolated) return !ReadsAsText(context, R);
             return JudgeAgainstContent(context, R, reference, n, t, deferred);
         }
-        case 1:
-        case 2:
+        case kAcrossContent:
+        case kBesideContent:
             if (!Usable(context, R)) return false;
             return !ReadsAsText(context, R);
-        case 3:
+        case kAwayFromContent:
             return true;
         default:
             return false;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "internal/CRegionDenoiseBase.h"
+#include "denoise/detail/CRegionDenoiseBase.h"
 
 namespace algorithm {
 
-// Left or right of the main body.
-class CRegionEdgeDenoise : public CRegionDenoiseBase {
+// Below the main body.
+class CRegionFooterDenoise : public CRegionDenoiseBase {
 public:
     bool IsNoise(const RegionContext& context, const cv::Rect& R, int n) override;
 };

@@ -1,6 +1,6 @@
 // Noise below the main body.
 
-#include "internal/CRegionFooterDenoise.h"
+#include "denoise/detail/CRegionFooterDenoise.h"
 
 #include <algorithm>
 
@@ -20,19 +20,19 @@ bool CRegionFooterDenoise::IsNoise(const RegionContext& context, const cv::Rect&
     if (!Usable(context, R)) return false;
     const int t = sizeClass;
     switch (contentRelation) {
-        case 0:
-        case 1:
+        case kInsideContent:
+        case kAcrossContent:
             return JudgeAgainstContent(context, R, reference, n, t, deferred);
-        case 2:
-            if (t == 1) return true;
+        case kBesideContent:
+            if (t == kSmallBlob) return true;
             if (!RegionIsolated(context, R, n, kLooseIsolation)) return Defer();
             return !ReadsAsText(context, R);
-        case 3: {
+        case kAwayFromContent: {
             const bool pageNumber =
                 IsAtPageNumPosition(R, cv::Point2d(centroid), context.binary.cols, context.binary.rows);
-            if (t == 1 && !pageNumber) return true;
+            if (t == kSmallBlob && !pageNumber) return true;
             if (!IsolatedWithin(context, R, n, std::max(R.width, R.height), kLooseIsolation)) return Defer();
-            if (t == 1) return true;
+            if (t == kSmallBlob) return true;
             if (pageNumber) return !IsTextContent(context.grey, R, true, true, kOcrConfidence);
             return !IsTextContent(context.grey, R, true, false, kSureOcrConfidence);
         }

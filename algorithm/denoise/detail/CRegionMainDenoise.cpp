@@ -1,6 +1,6 @@
 // Noise inside the main body (or anywhere on a page whose body is unknown).
 
-#include "internal/CRegionMainDenoise.h"
+#include "denoise/detail/CRegionMainDenoise.h"
 
 #include <algorithm>
 
@@ -22,19 +22,19 @@ constexpr float kLongStrokeCols = 30.0f;  // x k: ... over more inked columns is
 bool CRegionMainDenoise::IsNoise(const RegionContext& context, const cv::Rect& R, int n) {
     if (!Usable(context, R)) return false;
     const int t = sizeClass;
-    if (t == 3 && !RegionIsolated(context, R, n, kIsolation)) return false;
+    if (t == kLargeBlob && !RegionIsolated(context, R, n, kIsolation)) return false;
     switch (contentRelation) {
-        case 0:
-        case 1:
+        case kInsideContent:
+        case kAcrossContent:
             return JudgeAgainstContent(context, R, reference, n, t, deferred);
-        case 2:
+        case kBesideContent:
             return JudgeBesideContent(context, R, reference, n, t, deferred);
-        case 3:
-            if (t == 1) return true;
+        case kAwayFromContent:
+            if (t == kSmallBlob) return true;
             if (!RegionIsolated(context, R, n, kIsolation)) return Defer();
             if (NeedsWideMargin(context.binary, R) && !IsolatedWithin(context, R, n, R.width, kIsolation))
                 return false;
-            return !IsTextContent(context.grey, R, t != 3, true, kOcrConfidence);
+            return !IsTextContent(context.grey, R, t != kLargeBlob, true, kOcrConfidence);
         default:
             return false;
     }

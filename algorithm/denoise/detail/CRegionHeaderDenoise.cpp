@@ -1,6 +1,6 @@
 // Noise above the main body.
 
-#include "internal/CRegionHeaderDenoise.h"
+#include "denoise/detail/CRegionHeaderDenoise.h"
 
 #include "internal/ContentTests.h"
 
@@ -17,19 +17,20 @@ bool CRegionHeaderDenoise::IsNoise(const RegionContext& context, const cv::Rect&
     if (!Usable(context, R)) return false;
     const int t = sizeClass;
     switch (contentRelation) {
-        case 0:
-        case 1:
+        case kInsideContent:
+        case kAcrossContent:
             if (DominatesReference(context, R, n)) {
                 if (RegionIsolated(context, R, n, kIsolation)) return true;
                 // The block's own ink counted: a header block standing alone.
-                if (RegionIsolated(context, reference, 0, kIsolation) && t < 3)
+                if (RegionIsolated(context, reference, 0, kIsolation) && t < kLargeBlob)
                     return !ReadsAsText(context, R);
             }
             return JudgeAgainstContent(context, R, reference, n, t, deferred);
-        case 2:
-            return t == 1 || !ReadsAsText(context, R);
-        case 3:
-            return t == 1 || !IsTextContent(context.grey, R, t == 2, true, kSureOcrConfidence);
+        case kBesideContent:
+            return t == kSmallBlob || !ReadsAsText(context, R);
+        case kAwayFromContent:
+            return t == kSmallBlob ||
+                   !IsTextContent(context.grey, R, t == kMediumBlob, true, kSureOcrConfidence);
         default:
             return false;
     }

@@ -7,14 +7,15 @@
 // for a verdict. A denoiser may ask for a second look by raising its deferral flag: the blob is
 // then judged again once the noise found in the first pass is erased.
 //
-// Notation in the rules: t = size class (1 small, 2 medium, 3 large), c = content relation (0
-// inside the deciding block, 1 across it, 2 beside it on the same rows, 3 away from every
-// block), Q = reference rectangle, P = centroid, k = scale, n = ink pixels of the blob's box R.
+// Notation in the rules: t = size class (BlobSize: small, medium or large), c = content relation
+// (ContentRelation), Q = reference rectangle, P = centroid, k = scale, n = ink pixels of the
+// blob's box R.
 
 #include <opencv2/core.hpp>
 
 #include <memory>
 
+#include "denoise/detail/BlobClasses.h"
 #include "internal/InkIntegral.h"
 
 namespace algorithm {
@@ -37,8 +38,8 @@ public:
 
     // Priming for a blob; the region comes first and lowers the deferral flag.
     virtual void SetRegion(const cv::Rect& band);
-    virtual void SetSizeClass(int t);
-    virtual void SetContentRelation(int c);
+    virtual void SetSizeClass(int t);        // a BlobSize
+    virtual void SetContentRelation(int c);  // a ContentRelation
     virtual void SetCentroid(const cv::Point& P);
     virtual void SetReference(const cv::Rect& Q);
     virtual void SetScale(float k);
@@ -76,8 +77,8 @@ protected:
     bool deferred = false;
     cv::Rect region{0, 0, 0, 0};     // band of the page the blob lies in; no rule reads it
     cv::Rect reference{0, 0, 0, 0};  // content block, table or cell the blob is measured against
-    int sizeClass = 0;
-    int contentRelation = 0;
+    int sizeClass = kTinyBlob;
+    int contentRelation = kInsideContent;
 };
 
 }  // namespace algorithm

@@ -1,4 +1,4 @@
-#include "internal/TwoLevelContours.h"
+#include "removal/detail/TwoLevelContours.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "internal/FramedContourImage.h"
+#include "internal/RunComponents.h"
 
 // The C tracer behind cv::findContours exists up to the 4.8 releases (see FramedContourImage);
 // later releases take cv::findContours with RETR_CCOMP as it is.
@@ -21,9 +22,6 @@
 namespace algorithm {
 
 namespace {
-
-// Foreground regions are 8-connected, as the tracer follows them.
-constexpr int kRegionConnectivity = 8;
 
 bool InRange(size_t count, int minPoints, int maxPoints) {
     return static_cast<long long>(count) >= minPoints && static_cast<long long>(count) <= maxPoints;
@@ -74,18 +72,18 @@ std::vector<size_t> TwoLevelContours::TwoLevelOrder(const std::vector<size_t>& c
         return ordered;
     }
     // The outer boundary of a hole's region is the outer boundary traced at a pixel of the same
-    // region.
-    cv::Mat labels;
-    const int labelCount = cv::connectedComponents(binary_, labels, kRegionConnectivity, CV_32S);
-    std::vector<int> outerOfRegion(static_cast<size_t>(std::max(labelCount, 1)), -1);
+    // region. The regions (8-connected) come from the runs of the image: a page's paper is one
+    // region of long runs, so no page-sized label image is written.
+    const RunComponents regions(binary_);
+    std::vector<int> outerOfRegion(static_cast<size_t>(std::max(regions.Count(), 1)), -1);
     for (const Outer& outer : outers_) {
-        outerOfRegion[static_cast<size_t>(labels.at<int>(outer.start))] = outer.order;
+        outerOfRegion[static_cast<size_t>(regions.LabelAt(outer.start))] = outer.order;
     }
     // Key: (tracing position of the region's outer boundary, outer before holes, own position),
     // each sorted from the last traced to the first.
     auto key = [&](size_t index) {
         const Traced& t = traced_[index];
-        const int region = t.hole ? outerOfRegion[static_cast<size_t>(labels.at<int>(t.start))] : t.order;
+        const int region = t.hole ? outerOfRegion[static_cast<size_t>(regions.LabelAt(t.start))] : t.order;
         return std::make_tuple(-region, t.hole ? 1 : 0, -t.order);
     };
     std::sort(ordered.begin(), ordered.end(), [&](size_t a, size_t b) { return key(a) < key(b); });

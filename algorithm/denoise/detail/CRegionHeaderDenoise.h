@@ -1,11 +1,11 @@
 #pragma once
 
-#include "internal/CRegionDenoiseBase.h"
+#include "denoise/detail/CRegionDenoiseBase.h"
 
 namespace algorithm {
 
-// Below the main body.
-class CRegionFooterDenoise : public CRegionDenoiseBase {
+// Above the main body.
+class CRegionHeaderDenoise : public CRegionDenoiseBase {
 public:
     bool IsNoise(const RegionContext& context, const cv::Rect& R, int n) override;
 };

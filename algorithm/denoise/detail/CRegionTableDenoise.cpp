@@ -1,6 +1,6 @@
 // Noise inside a table.
 
-#include "internal/CRegionTableDenoise.h"
+#include "denoise/detail/CRegionTableDenoise.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,13 +30,13 @@ void CRegionTableDenoise::SetTableRelation(int relation) { tableRelation = relat
 bool CRegionTableDenoise::IsNoise(const RegionContext& context, const cv::Rect& R, int n) {
     if (!Usable(context, R)) return false;
     const int t = sizeClass;
-    if (contentRelation == 0 || contentRelation == 2)
+    if (contentRelation == kInsideContent || contentRelation == kBesideContent)
         return JudgeAgainstContent(context, R, reference, n, t, deferred);
-    if (tableRelation == 1) return JudgeInCell(context, R, reference, n, centroid, t);
-    if (tableRelation != 0) return false;
-    if (t == 1 && RegionIsolated(context, R, n, kLooseIsolation)) return true;
+    if (tableRelation == kInsideSmallCell) return JudgeInCell(context, R, reference, n, centroid, t);
+    if (tableRelation != kInsideTable) return false;
+    if (t == kSmallBlob && RegionIsolated(context, R, n, kLooseIsolation)) return true;
     if (!RegionIsolated(context, R, n, kIsolation)) return Defer();
-    if (t == 3 && IsNonCharacterShape(context.ink, R, n, scale)) return true;
+    if (t == kLargeBlob && IsNonCharacterShape(context.ink, R, n, scale)) return true;
     if (!IsTextContent(context.grey, R, false, true, kOcrConfidence)) return true;
     const int m = std::max(R.width, R.height);
     if (IsolatedWithin(context, R, n, 3 * m, kIsolation)) return true;
@@ -65,9 +65,10 @@ bool CRegionTableDenoise::JudgeInCell(const RegionContext& context, const cv::Re
         if (ratio > kMaxAspect || ratio < kMinAspect) return false;
     }
     if (!RegionIsolated(context, R, n, kCellIsolation)) return false;
-    if (t == 3 && !IsolatedWithin(context, R, n, std::max(R.width, R.height), kIsolation)) return false;
+    if (t == kLargeBlob && !IsolatedWithin(context, R, n, std::max(R.width, R.height), kIsolation))
+        return false;
     // The OCR of a blob in a cell reads the binary page.
-    return (t == 1 || IsNonCharacterShape(context.ink, R, n, scale)) &&
+    return (t == kSmallBlob || IsNonCharacterShape(context.ink, R, n, scale)) &&
            !IsTextContent(context.binary, R, false, false, kOcrConfidence);
 }
 

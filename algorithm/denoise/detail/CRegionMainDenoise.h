@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internal/CRegionDenoiseBase.h"
+#include "denoise/detail/CRegionDenoiseBase.h"
 
 namespace algorithm {
 

@@ -1,6 +1,6 @@
 // The priming of region denoisers and the two rules they share.
 
-#include "internal/CRegionDenoiseBase.h"
+#include "denoise/detail/CRegionDenoiseBase.h"
 
 #include <algorithm>
 
@@ -21,8 +21,6 @@ constexpr double kTinyArea = 0.0025;        // area share of the reference block
 constexpr double kThinShare = 0.02;         // a side share of a sliver against its block
 constexpr double kSliverArea = 0.005;       // area share of a sliver
 constexpr double kSmallAgainstBlock = 0.2;  // both side shares of a medium or large sliver
-
-bool HasArea(const cv::Rect& r) { return r.width > 0 && r.height > 0; }
 
 }  // namespace
 
@@ -91,14 +89,14 @@ bool CRegionDenoiseBase::JudgeAgainstContent(const RegionContext& context, const
                                              const cv::Rect& Q, int n, int t, bool& deferredFlag) const {
     if (IsEmptyImage(context.binary) || !HasArea(R) || !HasArea(Q)) return false;
     if (IsDominantInRegion(context.ink, R, Q, n, kDominance) &&
-        (t == 1 || RegionIsolated(context, Q, n, kIsolation)))
+        (t == kSmallBlob || RegionIsolated(context, Q, n, kIsolation)))
         return !ReadsAsText(context, R);
     const float l = static_cast<float>(R.width) / Q.width;
     const float h = static_cast<float>(R.height) / Q.height;
     const double o = static_cast<double>(R.area()) / Q.area();
     const int m = std::max(R.width, R.height);
     const auto verdict = [&](bool accepted) {
-        if (accepted) return t == 1 || !ReadsAsText(context, R);
+        if (accepted) return t == kSmallBlob || !ReadsAsText(context, R);
         deferredFlag = true;
         return false;
     };
@@ -112,7 +110,7 @@ bool CRegionDenoiseBase::JudgeAgainstContent(const RegionContext& context, const
     }
     if (l < kThinShare || h < kThinShare || o < kSliverArea) {
         const bool alone = IsInkIsolated(context.ink, R, n, 3, 2 * m, 2 * m, kIsolation) &&
-                           (t == 1 || (l < kSmallAgainstBlock && h < kSmallAgainstBlock));
+                           (t == kSmallBlob || (l < kSmallAgainstBlock && h < kSmallAgainstBlock));
         return verdict(alone);
     }
     return false;
@@ -126,7 +124,7 @@ bool CRegionDenoiseBase::JudgeBesideContent(const RegionContext& context, const 
         deferredFlag = true;
         return false;
     }
-    if (t == 1) return true;
+    if (t == kSmallBlob) return true;
     return IsNonCharacterShape(context.ink, R, n, scale) && !ReadsAsText(context, R);
 }
 

@@ -108,18 +108,24 @@ fi
 
 if [ "${CONTENT_SAMPLES:-1}" = 1 ]; then
   samples=$work/samples
-  "$bin/pagesamples" --dpi "$dpi" "$samples/originals" >/dev/null
-  run_ours "$samples/originals" "$samples/ours"
-  if [ "$use_unpaper" = 1 ]; then run_unpaper "$samples/originals" "$samples"; fi
+  # The samples are written once per resolution and kept (with their OCR words) while the sample
+  # program is unchanged, so that a measurement after a change to the cleaner reads no page again.
+  originals=$build/content-samples-$dpi
+  if [ ! -f "$originals/defects.txt" ] || [ "$bin/pagesamples" -nt "$originals/defects.txt" ]; then
+    rm -rf "$originals" "$build/content-samples-words-$dpi"
+    "$bin/pagesamples" --dpi "$dpi" "$originals" >/dev/null
+  fi
+  mkdir -p "$samples"
+  run_ours "$originals" "$samples/ours"
+  if [ "$use_unpaper" = 1 ]; then run_unpaper "$originals" "$samples"; fi
   {
-    "$bin/content_loss" samples "$samples/originals" "$samples/ours" --dpi "$dpi" --json "$work/samples-ours.json"
+    "$bin/content_loss" samples "$originals" "$samples/ours" --dpi "$dpi" --json "$work/samples-ours.json"
     if [ "$use_unpaper" = 1 ]; then
-      "$bin/content_loss" samples "$samples/originals" "$samples/unpaper" --dpi "$dpi" \
-        --json "$work/samples-unpaper.json"
+      "$bin/content_loss" samples "$originals" "$samples/unpaper" --dpi "$dpi" --json "$work/samples-unpaper.json"
     fi
     mapfile -t labels < <(cleaned_labels "$samples/ours" "$samples")
-    "$bin/content_loss" pages "$samples/originals" "${labels[@]}" --jobs "$jobs" \
-      --json "$work/samples-words.json" 2>"$work/samples-ocr.log"
+    "$bin/content_loss" pages "$originals" "${labels[@]}" --cache "$build/content-samples-words-$dpi" \
+      --jobs "$jobs" --json "$work/samples-words.json" 2>"$work/samples-ocr.log"
   } | tee "$work/samples.txt"
 fi
 echo

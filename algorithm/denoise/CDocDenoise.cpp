@@ -25,6 +25,7 @@
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
+#include "internal/OtsuThreshold.h"
 #include "internal/Rounding.h"
 #include "internal/RunComponents.h"
 #include "layout/CImageAlgorithmFindMainRegion.h"
@@ -191,7 +192,9 @@ void CDocDenoise::Prepare(cv::Mat& image, cv::Mat& greyPage, cv::Mat& binary) {
     if (image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3 && image.channels() != 4))
         return;
     greyPage = algorithm::MakeRedFirstGreyCopy(image);
-    cv::threshold(greyPage, binary, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    // Otsu's level from the toolkit's histogram (the level cv::threshold's THRESH_OTSU picks),
+    // which counts the paper's long runs of one grey level a vector at a time.
+    cv::threshold(greyPage, binary, algorithm::OtsuThreshold(greyPage), 255, cv::THRESH_BINARY_INV);
 }
 
 bool CDocDenoise::AnalyseLayout(cv::Mat& greyPage) {

@@ -19,6 +19,9 @@ namespace {
 // A vertical cut is taken as the gutter of a double-page scan only on a landscape page and only
 // when it leaves each half at least this share of the width.
 constexpr double kSmallestHalfShare = 0.2;
+// Dark masses touching the image edge must cover this share of the page before a scanner bed
+// around the sheet is looked for.
+constexpr double kSmallestBedShare = 0.02;
 // The second skew estimate searches at least this far, and a degree and a half beyond the first.
 constexpr double kSkewSearchDegrees = 3.0;
 constexpr double kSkewSearchBeyondDegrees = 1.5;
@@ -143,8 +146,13 @@ std::vector<CleanedPart> CleanPage(const cv::Mat& page, const CleanOptions& opti
     }
     cv::Rect sheet;
     if (options.borders || options.crop) {
-        DetectorResult& outline = Run("outline", page, record);
-        judge([&] { sheet = guard.FillBed(outline, edited); });
+        // The outline finder is slow; a page without dark masses at its edges has no bed to find.
+        if (guard.Map().EdgeMassShare() >= kSmallestBedShare) {
+            DetectorResult& outline = Run("outline", page, record);
+            judge([&] { sheet = guard.FillBed(outline, edited); });
+        } else {
+            record.notes.push_back("no dark mass at the page edges: no scanner bed looked for");
+        }
     }
     if (options.marks) {
         DetectorResult& marks = Run("marks", page, record);

@@ -70,6 +70,22 @@ int SumIn(const cv::Mat& integral, const cv::Rect& r) {
            integral.at<int>(box.y, box.x);
 }
 
+// The label and ink images of a page are large; a fresh allocation for every page costs the
+// system a page fault for every few kilobytes, which on a loaded machine outweighs the labelling
+// itself. Each thread keeps the last ones and the next map takes them over when no map still
+// holds them.
+enum BufferSlot { kLabelBuffer, kInkBuffer, kGreyBuffer, kHsvBuffer, kBufferSlots };
+
+cv::Mat& Buffer(BufferSlot slot) {
+    thread_local std::array<cv::Mat, kBufferSlots> buffers;
+    return buffers[slot];
+}
+
+cv::Mat Reused(const cv::Mat& buffer) {
+    if (buffer.u == nullptr || buffer.u->refcount != 1) return {};
+    return buffer;
+}
+
 int ModeOfLightLevels(const cv::Mat& grey) {
     int histogram[256] = {};
     for (int y = 0; y < grey.rows; y += kPaperSampleStep) {
@@ -124,19 +140,23 @@ std::vector<cv::Rect> MergeOverlapping(std::vector<cv::Rect> boxes) {
 
 ProtectionMap::ProtectionMap(const cv::Mat& page) {
     if (page.empty() || page.depth() != CV_8U) return;
-    if (page.channels() == 3)
-        cv::cvtColor(page, grey_, cv::COLOR_BGR2GRAY);
-    else if (page.channels() == 4)
-        cv::cvtColor(page, grey_, cv::COLOR_BGRA2GRAY);
-    else if (page.channels() == 1)
+    if (page.channels() == 3 || page.channels() == 4) {
+        grey_ = Reused(Buffer(kGreyBuffer));
+        cv::cvtColor(page, grey_, page.channels() == 3 ? cv::COLOR_BGR2GRAY : cv::COLOR_BGRA2GRAY);
+        Buffer(kGreyBuffer) = grey_;
+    } else if (page.channels() == 1)
         grey_ = page;
     else
         return;
     paperGrey_ = ModeOfLightLevels(grey_);
+    ink_ = Reused(Buffer(kInkBuffer));
+    labels_ = Reused(Buffer(kLabelBuffer));
     cv::threshold(grey_, ink_, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
     // A page without ink thresholds into noise: nothing on it is darker than the paper by much.
     cv::Mat stats, centroids;
     const int count = cv::connectedComponentsWithStats(ink_, labels_, stats, centroids, 8, CV_32S);
+    Buffer(kInkBuffer) = ink_;
+    Buffer(kLabelBuffer) = labels_;
     pieces_.resize(static_cast<size_t>(count));
     fill_.assign(static_cast<size_t>(count), 0.0f);
     for (int i = 1; i < count; ++i) {
@@ -257,8 +277,9 @@ void ProtectionMap::FindPictures(const cv::Mat& page) {
     if (page.channels() >= 3) {
         cv::Mat bgr = page;
         if (page.channels() == 4) cv::cvtColor(page, bgr, cv::COLOR_BGRA2BGR);
-        cv::Mat hsv;
+        cv::Mat hsv = Reused(Buffer(kHsvBuffer));
         cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);
+        Buffer(kHsvBuffer) = hsv;
         // The paper's own saturation and hue: toned paper, its stains and the brown ink printed on
         // it are coloured, but they are no picture.
         std::array<int, 256> satHistogram{};
@@ -408,6 +429,14 @@ cv::Mat ProtectionMap::ProtectedIn(const cv::Rect& region) const {
     cv::Mat full = cv::Mat::zeros(region.size(), CV_8UC1);
     inside.copyTo(full(r - region.tl()));
     return full;
+}
+
+double ProtectionMap::EdgeMassShare() const {
+    if (grey_.empty()) return 0.0;
+    double area = 0;
+    for (const InkPiece& p : pieces_)
+        if (p.role == InkRole::EdgeMass) area += p.area;
+    return area / (static_cast<double>(grey_.rows) * grey_.cols);
 }
 
 double ProtectionMap::ProtectedShare(const cv::Rect& region) const {

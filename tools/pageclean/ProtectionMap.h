@@ -76,6 +76,8 @@ public:
     double ProtectedShare(const cv::Rect& region) const;
     // The most frequent protecting role among the pieces meeting region; Dust when none protects.
     InkRole DominantProtectedRole(const cv::Rect& region) const;
+    // Share of the page covered by dark masses that touch the image edge (borders, a scanner bed).
+    double EdgeMassShare() const;
     // Ink pixels inside the content box (the denominator of the erased-in-content share).
     int ContentInk() const { return contentInk_; }
 

@@ -252,6 +252,37 @@ TEST(PagecleanProgram, ShardsTogetherDoTheBatchOnceWithTheSameOutputs) {
     }
 }
 
+TEST(PagecleanProgram, HelpOfACommandIsTheSameByBothRoutes) {
+    const RunResult help = RunProgram("help clean");
+    const RunResult dashed = RunProgram("clean --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(dashed.status, 0);
+    EXPECT_EQ(help.output, dashed.output);
+    EXPECT_NE(help.output.find("--deskew"), std::string::npos) << help.output;
+    EXPECT_EQ(RunProgram("analyse --help").output.find("--deskew"), std::string::npos)
+        << "not an option of analyse";
+}
+
+TEST(PagecleanProgram, QuietPrintsNothingButErrors) {
+    TestFolder dir;
+    ASSERT_TRUE(cv::imwrite((dir.path / "a.png").string(), SmallTextPage(4, 1.0)));
+    const std::string out = ShellQuote((dir.path / "out").string());
+    const RunResult done =
+        RunProgram("clean " + ShellQuote((dir.path / "a.png").string()) + " --borders --quiet --out " + out +
+                   " --report " + ShellQuote((dir.path / "report").string()));
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(done.output, "") << "no progress, no summary, no report line";
+
+    std::ofstream(dir.path / "b.png") << "not a picture";
+    const RunResult failed =
+        RunProgram("clean " + ShellQuote((dir.path / "b.png").string()) + " --borders --quiet --out " + out);
+    EXPECT_EQ(failed.status, 1);
+    std::istringstream lines(failed.output);
+    std::string line;
+    while (std::getline(lines, line)) EXPECT_EQ(line.rfind("pageclean: FAILED ", 0), 0u) << line;
+    EXPECT_NE(failed.output.find("not an image"), std::string::npos) << failed.output;
+}
+
 TEST(PagecleanProgram, BadUsageExitsWithTwoAndSaysWhy) {
     const RunResult run = RunProgram("clean nothing.png");
     EXPECT_EQ(run.status, 2);

@@ -40,14 +40,30 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string OutputExtension(const Options& options, const std::string& input) {
-    if (!options.format.empty()) return "." + options.format;  // png, tif, jpg or pnm
+// The container of a file's cleaned pages: --format, else the input's own kind where it is one
+// that is written, else PNG (lossless and read everywhere).
+std::string OutputContainer(const Options& options, const std::string& input) {
+    if (!options.format.empty()) return options.format;
     std::string extension = fs::path(input).extension().string();
     for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".tif" || extension == ".tiff") return ".tif";
-    if (extension == ".jpg" || extension == ".jpeg") return ".jpg";
-    if (extension == ".pnm" || extension == ".pgm" || extension == ".ppm") return ".pnm";
-    return ".png";  // PNG for everything else: lossless and read everywhere
+    if (extension == ".tif" || extension == ".tiff") return "tif";
+    if (extension == ".jpg" || extension == ".jpeg") return "jpg";
+    if (extension == ".pnm" || extension == ".pgm" || extension == ".ppm" || extension == ".pbm")
+        return "pnm";
+    return "png";
+}
+
+// The pages of a multi-page TIFF stay together, in their order, when written as TIFF.
+bool OneFileForAllPages(const std::string& container, int pageCount) {
+    return container == "tif" && pageCount > 1;
+}
+
+// Where a page's cleaned image goes, without the suffix of a split half and the extension.
+std::string CleanedStem(const Options& options, const PageRecord& record) {
+    const std::string container = OutputContainer(options, record.input);
+    return (fs::path(options.outDir) /
+            (OneFileForAllPages(container, record.pageCount) ? record.outputStem : PageStem(record)))
+        .string();
 }
 
 // Writes records to the JSON file in input order as soon as all earlier files are done, so the
@@ -130,9 +146,15 @@ public:
             records.push_back(record);
             return records;
         }
+        const int pageCount = static_cast<int>(file.pages.size());
+        const std::string container = OutputContainer(options_, input.path);
+        std::unique_ptr<ImageFileWriter> together;
+        if (options_.command == Command::Clean && OneFileForAllPages(container, pageCount))
+            together = std::make_unique<ImageFileWriter>(
+                CleanedStem(options_, BlankRecord(input, 0, pageCount)) + ".tif", container, pageCount);
         for (size_t i = 0; i < file.pages.size(); ++i) {
             const auto pageStart = std::chrono::steady_clock::now();
-            PageRecord record = BlankRecord(input, static_cast<int>(i), static_cast<int>(file.pages.size()));
+            PageRecord record = BlankRecord(input, static_cast<int>(i), pageCount);
             LoadedPage& page = file.pages[i];
             record.rows = page.image.rows;
             record.cols = page.image.cols;
@@ -140,7 +162,7 @@ public:
             record.notes = page.notes;
             if (!options_.skipExisting || !SkipIfDone(record)) {
                 try {
-                    ProcessPage(page.image, input, record);
+                    ProcessPage(page, record, together.get());
                 } catch (const std::exception& e) {
                     record.error = std::string("unexpected error: ") + e.what();
                 }
@@ -149,6 +171,7 @@ public:
             page.image.release();
             records.push_back(std::move(record));
         }
+        if (together) Finish(*together, records);
         return records;
     }
 
@@ -168,11 +191,11 @@ private:
     bool SkipIfDone(PageRecord& record) const {
         std::vector<std::string> found;
         if (!options_.outDir.empty()) {
-            const std::string extension = OutputExtension(options_, record.input);
-            const fs::path base = fs::path(options_.outDir) / PageStem(record);
-            const fs::path whole = base.string() + extension;
-            const fs::path left = base.string() + "-left" + extension;
-            const fs::path right = base.string() + "-right" + extension;
+            const std::string extension = "." + OutputContainer(options_, record.input);
+            const std::string base = CleanedStem(options_, record);
+            const fs::path whole = base + extension;
+            const fs::path left = base + "-left" + extension;
+            const fs::path right = base + "-right" + extension;
             if (IsFile(whole)) {
                 found.push_back(whole.string());
             } else if (IsFile(left) && IsFile(right)) {
@@ -197,7 +220,50 @@ private:
         return true;
     }
 
-    void ProcessPage(const cv::Mat& page, const InputFile& input, PageRecord& record) const {
+    // The pages of a multi-page TIFF go into one file only when every page was cleaned.
+    static void Finish(ImageFileWriter& together, std::vector<PageRecord>& records) {
+        std::string error;
+        for (const auto& record : records)
+            if (record.Failed())
+                error = "not written: page " + std::to_string(record.pageIndex + 1) + " failed";
+        if (error.empty()) together.Commit(error);
+        for (auto& record : records) {
+            if (!record.skipped.empty() || record.Failed()) continue;
+            if (!error.empty())
+                record.error = error;
+            else
+                record.outputs.insert(record.outputs.begin(), together.Target().string());
+        }
+    }
+
+    // Each part in the kind its input had, into the file of all pages or a file of its own.
+    bool WriteCleaned(const std::vector<CleanedPart>& parts, const PageFormat& format, PageRecord& record,
+                      ImageFileWriter* together) const {
+        const std::string container = OutputContainer(options_, record.input);
+        const OutputKind kind = ChooseOutputKind(format, container, record.notes);
+        for (const auto& part : parts) {
+            const cv::Mat image = ForOutput(part.image, kind, record.notes);
+            std::string error;
+            if (together) {
+                if (!together->AddPage(image, kind, error)) {
+                    record.error = error;
+                    return false;
+                }
+                continue;
+            }
+            const fs::path target = CleanedStem(options_, record) + part.suffix + "." + container;
+            ImageFileWriter file(target, container);
+            if (!file.AddPage(image, kind, error) || !file.Commit(error)) {
+                record.error = error;
+                return false;
+            }
+            record.outputs.push_back(target.string());
+        }
+        return true;
+    }
+
+    void ProcessPage(const LoadedPage& loaded, PageRecord& record, ImageFileWriter* together) const {
+        const cv::Mat& page = loaded.image;
         const bool annotate = !options_.annotateDir.empty();
         const bool report = !options_.reportDir.empty();
         cv::Mat erased;
@@ -208,17 +274,7 @@ private:
             const std::vector<CleanedPart> parts =
                 CleanPage(page, options_.clean, record, report ? &erased : nullptr);
             for (const auto& part : parts) cleaned.push_back(part.image);
-            const std::string extension = OutputExtension(options_, input.path);
-            for (const auto& part : parts) {
-                const fs::path target =
-                    fs::path(options_.outDir) / (PageStem(record) + part.suffix + extension);
-                std::string error;
-                if (!WriteImageAtomically(target, part.image, error)) {
-                    record.error = error;
-                    return;
-                }
-                record.outputs.push_back(target.string());
-            }
+            if (!WriteCleaned(parts, loaded.format, record, together)) return;
         }
         if (!annotate && !report) return;
         const cv::Mat picture = Annotate(page, record);
@@ -357,9 +413,11 @@ int BatchRunner::Run() {
     }
     const std::vector<InputFile> files = SelectShard(collected.files, options_.shard, options_.shardCount);
     if (files.empty()) {
-        std::fprintf(messages_, "pageclean: no pages to process%s\n",
-                     options_.shardCount > 1 ? " in this shard" : "");
-        return collected.errors.empty() && !collected.files.empty() ? 0 : 2;
+        const int status = collected.errors.empty() && !collected.files.empty() ? 0 : 2;
+        if (status != 0 || !options_.quiet)
+            std::fprintf(messages_, "pageclean: no pages to process%s\n",
+                         options_.shardCount > 1 ? " in this shard" : "");
+        return status;
     }
     if (!options_.outDir.empty()) {
         std::error_code ec;

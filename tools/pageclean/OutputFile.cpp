@@ -14,6 +14,9 @@
 #include <cstring>
 #include <vector>
 
+#include "ImageEncoder.h"
+#include "TiffWriter.h"
+
 namespace pageclean {
 namespace {
 
@@ -109,7 +112,7 @@ int TemporaryFile::Create(std::string& error) {
     }
     if (slot_ < 0) slot_ = Claim(temporary_.c_str());
     Step step;
-    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot create " + temporary_.string() + ": " + std::strerror(errno);
         return -1;
@@ -155,6 +158,52 @@ bool WriteFileAtomically(const std::filesystem::path& target, const std::string&
         return false;
     }
     return file.Commit(fd, error);
+}
+
+ImageFileWriter::ImageFileWriter(const std::filesystem::path& target, const std::string& container,
+                                 int pageCount)
+    : file_(target), container_(container), pageCount_(pageCount) {}
+
+ImageFileWriter::~ImageFileWriter() {
+    tiff_.reset();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ImageFileWriter::AddPage(const cv::Mat& image, const OutputKind& kind, std::string& error) {
+    const bool tiff = container_ == "tif";
+    if (kind.container != container_ || (pages_ > 0 && !tiff)) {
+        error = "a " + container_ + " file holds one page of its own kind";
+        return false;
+    }
+    std::string bytes;
+    if (!tiff && !EncodePage(image, kind, bytes, error)) return false;
+    if (fd_ < 0) {
+        fd_ = file_.Create(error);
+        if (fd_ < 0) return false;
+        if (tiff) {
+            tiff_ = std::make_unique<TiffWriter>();
+            if (!tiff_->Open(fd_, file_.Target().string(), error)) return false;
+        }
+    }
+    ++pages_;
+    if (tiff) return tiff_->AddPage(image, kind, pageCount_, error);
+    std::string reason;
+    if (!WriteAll(fd_, bytes.data(), bytes.size(), reason)) {
+        error = "cannot write " + file_.Target().string() + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool ImageFileWriter::Commit(std::string& error) {
+    if (fd_ < 0 || pages_ == 0) {
+        error = "nothing to write to " + file_.Target().string();
+        return false;
+    }
+    if (tiff_ && !tiff_->Close(error)) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    return file_.Commit(fd, error);
 }
 
 bool WriteImageAtomically(const std::filesystem::path& target, const cv::Mat& image, std::string& error) {

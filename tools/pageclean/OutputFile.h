@@ -13,7 +13,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "OutputKind.h"
 
 namespace pageclean {
 
@@ -26,7 +29,8 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    // Creates the parent folders and the hidden file; answers a descriptor open for writing, or
+    // Creates the parent folders and the hidden file; answers a descriptor open for reading and
+    // writing (a TIFF writer reads back its directories), or
     // -1 with the reason. The descriptor belongs to the caller until Commit.
     int Create(std::string& error);
     // Flushes the descriptor to the disk, closes it and gives the file its target name.
@@ -44,8 +48,35 @@ private:
 
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes, std::string& error);
 
-// Encodes by the target's extension (.png, .tif/.tiff, .jpg/.jpeg at quality 95, .pnm as PGM or
-// PPM) and writes atomically. Creates missing parent folders.
+class TiffWriter;
+
+// A cleaned image file written atomically, each page in the kind chosen for it: a TIFF takes
+// every page given, in order; the other containers take one.
+class ImageFileWriter {
+public:
+    ImageFileWriter(const std::filesystem::path& target, const std::string& container, int pageCount = 1);
+    ~ImageFileWriter();
+    ImageFileWriter(const ImageFileWriter&) = delete;
+    ImageFileWriter& operator=(const ImageFileWriter&) = delete;
+
+    bool AddPage(const cv::Mat& image, const OutputKind& kind, std::string& error);
+    // The file under its name; nothing of it is left when this fails or is never called.
+    bool Commit(std::string& error);
+
+    const std::filesystem::path& Target() const { return file_.Target(); }
+
+private:
+    TemporaryFile file_;
+    std::string container_;
+    int pageCount_;
+    int fd_ = -1;
+    int pages_ = 0;
+    std::unique_ptr<TiffWriter> tiff_;
+};
+
+// Pictures made by pageclean (annotations, report pages): encoded by the target's extension
+// (.png, .tif/.tiff, .jpg/.jpeg at quality 95, .pnm as PGM or PPM) and written atomically.
+// Creates missing parent folders.
 bool WriteImageAtomically(const std::filesystem::path& target, const cv::Mat& image, std::string& error);
 
 // Ends the process with the status now, after removing every temporary file in flight. Safe in a

@@ -97,9 +97,14 @@ LoadedFile ReadPages(const std::string& path) {
         file.error = "not an image that can be read (PNG, TIFF, JPEG, BMP, PNM, WebP)";
         return file;
     }
+    const std::vector<PageFormat> formats = ReadPageFormats(path);
     for (auto& image : decoded) {
         LoadedPage page;
         page.image = image;
+        // A TIFF directory OpenCV could not decode would shift the pages; the first then speaks
+        // for all.
+        const size_t index = file.pages.size();
+        page.format = formats.size() == decoded.size() ? formats[index] : formats.front();
         std::string error;
         if (!NormalisePage(page.image, page.notes, error)) {
             file.pages.clear();

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "PageFormat.h"
+
 namespace pageclean {
 
 struct LoadedPage {
     cv::Mat image;                   // 8-bit, 1 or 3 channels (blue-green-red)
     std::vector<std::string> notes;  // conversions applied
+    PageFormat format;               // what the page was on the disk
 };
 
 struct LoadedFile {

@@ -24,11 +24,12 @@ int main(int argc, char** argv) {
     pageclean::Options options;
     std::string error;
     if (!pageclean::ParseCommandLine(arguments, options, error)) {
-        std::fprintf(stderr, "pageclean: %s\n\n%s", error.c_str(), pageclean::UsageText().c_str());
+        std::fprintf(stderr, "pageclean: %s\n\n%s", error.c_str(),
+                     pageclean::UsageText(options.command).c_str());
         return 2;
     }
     if (options.command == pageclean::Command::Help) {
-        std::fputs(pageclean::UsageText().c_str(), stdout);
+        std::fputs(pageclean::UsageText(options.helpTopic).c_str(), stdout);
         return 0;
     }
     if (options.command == pageclean::Command::Version) {

@@ -5,8 +5,9 @@
 //   rotation_against_osd PAGE...        # one line per page and turn, then the totals
 //
 // Our class k means "turned k quarter turns clockwise". Tesseract reports the orientation as the
-// counter-clockwise angle by which the text is turned (0, 90, 180, 270); a page turned k quarter
-// turns clockwise is expected at (360 - 90 k) mod 360. Tesseract runs with OMP_THREAD_LIMIT=1
+// clockwise angle by which the text is turned (0, 90, 180, 270), so a page turned k quarter turns
+// clockwise is expected at 90 k (checked on the real scans: 64 of 84 answers agree so, 32 the other
+// way round). Tesseract runs with OMP_THREAD_LIMIT=1
 // when the caller sets it (scripts set it), OpenCV sequentially.
 
 #include <tesseract/baseapi.h>
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
                     degrees = orientation;
                 osdMs = Milliseconds(start);
             }
-            const int expectedDegrees = (360 - 90 * k) % 360;
+            const int expectedDegrees = 90 * k;
             ++cases;
             ours += answer == k;
             theirs += degrees == expectedDegrees;

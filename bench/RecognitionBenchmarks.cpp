@@ -1,8 +1,7 @@
 // Google Benchmark of the recognisers on the A4 300 dpi reference page (3508 x 2479, BGR, text
-// lines skewed 1.7 degrees), run with the stand-in networks that the build writes beside the
-// programs: the figures show the recognisers' own work (resizing, blobs, proposals, candidate
-// search) plus the stand-ins' small forward passes, not the cost of trained networks. OpenCV
-// runs sequentially (cv::setNumThreads(0)).
+// lines skewed 1.7 degrees), run with the networks of the build's program folder (the trained
+// networks of models/; a recogniser whose network is not trained yet answers at once with its
+// neutral result). OpenCV runs sequentially (cv::setNumThreads(0)).
 //
 //   recognition_bench                        # 9 repetitions: mean, median, stddev, cv
 //   recognition_bench --benchmark_filter=PageNumber
@@ -39,7 +38,7 @@ const cv::Mat& ReferencePage() {
 }
 
 void Label(benchmark::State& state) {
-    state.SetLabel("stand-in networks");
+    state.SetLabel("networks of the program folder");
     state.counters["pages_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -23,7 +23,7 @@ done
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPT_BUILD_TESTS=OFF -DPT_BUILD_CLOUD=OFF \
   >"$work.configure.log" 2>&1 || { cat "$work.configure.log"; exit 1; }
-cmake --build "$build" --target pageclean pagesamples standin_model_tree -j "$cores" >/dev/null
+cmake --build "$build" --target pageclean pagesamples model_tree -j "$cores" >/dev/null
 
 rm -rf "$work"
 mkdir -p "$work/out-ours" "$work/out-unpaper"

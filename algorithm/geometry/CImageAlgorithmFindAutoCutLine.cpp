@@ -24,10 +24,11 @@
 #include <cstdlib>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "geometry/detail/LongContour.h"
+#include "internal/AreaReduction.h"
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
-#include "internal/LongContour.h"
 #include "internal/OtsuThreshold.h"
 #include "internal/PageScale.h"
 #include "internal/Rounding.h"
@@ -224,7 +225,10 @@ bool CImageAlgorithmFindAutoCutLine::PreprocessBlurred(const cv::Mat& blurredGre
     const int longSide = std::max(work.rows, work.cols);
     if (static_cast<float>(longSide) > kWorkingLongSide) {
         scale = kWorkingLongSide / static_cast<float>(longSide);
-        cv::resize(work, work, cv::Size(), scale, scale, cv::INTER_AREA);
+        // cv::resize's area averaging, computed without its repeated row passes.
+        cv::Mat reduced;
+        algorithm::ReduceByArea(work, reduced, scale);
+        work = reduced;
     }
 
     double level = 0.0, third = 0.0;

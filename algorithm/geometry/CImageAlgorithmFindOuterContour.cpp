@@ -19,11 +19,11 @@
 #include <cmath>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "geometry/detail/LongContour.h"
+#include "geometry/detail/OutlineCornerFeatures.h"
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
-#include "internal/LongContour.h"
-#include "internal/OutlineCornerFeatures.h"
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
 #include "internal/Rounding.h"

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "internal/AreaReduction.h"
 #include "internal/ContentBlockRules.h"
 #include "internal/GreyConversion.h"
 #include "internal/HorizontalDilation.h"
@@ -25,8 +26,8 @@
 #include "internal/InputCheck.h"
 #include "internal/Rounding.h"
 #include "internal/RunComponents.h"
-#include "internal/TableCellTracer.h"
-#include "internal/TableRulings.h"
+#include "layout/detail/TableCellTracer.h"
+#include "layout/detail/TableRulings.h"
 
 namespace {
 
@@ -140,7 +141,12 @@ bool CImageAlgorithmFindMainRegion::Preprocess(cv::Mat& image, cv::Mat& grey, cv
     textVertical = CImageAlgorithmCommon::IsImageTextVertical(fullGrey);
     const bool isBinary = algorithm::HasOnlyBlackAndWhite(fullGrey);
     scale = kWorkLongSide / static_cast<float>(std::max(image.rows, image.cols));
-    cv::resize(fullGrey, grey, cv::Size(), scale, scale, scale < 1.0f ? cv::INTER_AREA : cv::INTER_LINEAR);
+    // A reduction averages pixel areas (cv::resize's INTER_AREA, computed by the toolkit), an
+    // enlargement interpolates linearly.
+    if (scale < 1.0f)
+        algorithm::ReduceByArea(fullGrey, grey, scale);
+    else
+        cv::resize(fullGrey, grey, cv::Size(), scale, scale, cv::INTER_LINEAR);
     if (textVertical) cv::rotate(grey, grey, cv::ROTATE_90_COUNTERCLOCKWISE);
     if (isBinary)
         cv::threshold(grey, binary, kBinaryPageInkLevel, 255, cv::THRESH_BINARY_INV);

@@ -16,14 +16,15 @@
 #include <algorithm>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "internal/AreaReduction.h"
 #include "internal/ContentTests.h"
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
 #include "internal/InputCheck.h"
 #include "internal/Rounding.h"
-#include "internal/TableGridBuilder.h"
-#include "internal/TableRulings.h"
+#include "layout/detail/TableGridBuilder.h"
+#include "layout/detail/TableRulings.h"
 
 namespace {
 
@@ -121,8 +122,12 @@ bool CImageAlgorithmFindTable::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat
         algorithm::MakeBlueFirstGrey(colour, converted);
         source = &converted;
     }
-    const int interpolation = scale < 1.0f ? cv::INTER_AREA : cv::INTER_LINEAR;
-    cv::resize(*source, grey, cv::Size(), scale, scale, interpolation);
+    // A reduction averages pixel areas (cv::resize's INTER_AREA, computed by the toolkit), an
+    // enlargement interpolates linearly.
+    if (scale < 1.0f)
+        algorithm::ReduceByArea(*source, grey, scale);
+    else
+        cv::resize(*source, grey, cv::Size(), scale, scale, cv::INTER_LINEAR);
     cv::threshold(grey, binary, isBinary ? kBinaryPageInkLevel : kGreyPageInkLevel, 255,
                   cv::THRESH_BINARY_INV);
     return true;

@@ -16,9 +16,9 @@
 
 #include "common/CImageAlgorithmCommon.h"
 #include "internal/InkIntegral.h"
-#include "internal/TableCellTracer.h"
-#include "internal/TableJoints.h"
 #include "layout/CImageAlgorithmFindTable.h"
+#include "layout/detail/TableCellTracer.h"
+#include "layout/detail/TableJoints.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/OutlineCornerFeatures.h"
+#include "geometry/detail/OutlineCornerFeatures.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "TablePages.h"
 #include "TableTestProbe.h"
 #include "TestPages.h"
-#include "internal/TableCellTracer.h"
-#include "internal/TableGridBuilder.h"
-#include "internal/TableJoints.h"
-#include "internal/TableRulings.h"
+#include "layout/detail/TableCellTracer.h"
+#include "layout/detail/TableGridBuilder.h"
+#include "layout/detail/TableJoints.h"
+#include "layout/detail/TableRulings.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <Algorithm.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -22,21 +23,34 @@ namespace pageclean {
 namespace {
 
 // Timings differ from run to run; everything else of a record must not.
-std::string WithoutTimes(const std::string& json) {
+// The record with the numbers of one key replaced by a placeholder.
+std::string WithoutNumbersOf(const std::string& json, const std::string& key) {
+    const std::string field = "\"" + key + "\": ";
     std::string out;
     size_t i = 0;
     while (i < json.size()) {
-        const size_t at = json.find("\"ms\": ", i);
+        const size_t at = json.find(field, i);
         if (at == std::string::npos) {
             out.append(json, i, std::string::npos);
             break;
         }
         out.append(json, i, at - i);
-        out += "\"ms\": T";
-        i = at + 6;
+        out += field + "T";
+        i = at + field.size();
         while (i < json.size() && (std::isdigit(static_cast<unsigned char>(json[i])) || json[i] == '.')) ++i;
     }
     return out;
+}
+
+// Times and the memory peak vary from run to run.
+std::string WithoutTimes(const std::string& json) {
+    return WithoutNumbersOf(WithoutNumbersOf(json, "ms"), "peak_mb");
+}
+
+// The peak resident memory a record gives, or -1 without one.
+double PeakOf(const std::string& json) {
+    const size_t at = json.find("\"peak_mb\": ");
+    return at == std::string::npos ? -1.0 : std::atof(json.c_str() + at + 11);
 }
 
 // Half-size A4 pages (150 dpi) keep the program tests quick.
@@ -79,6 +93,42 @@ TEST(PagecleanProgram, AnalyseWritesTheLibrarysFindingsForEveryPage) {
         EXPECT_EQ(WithoutTimes(lines[i]), WithoutTimes(ToJsonLine(expected)));
     }
     EXPECT_NE(lines[0].find("\"angle\": 1.5"), std::string::npos) << lines[0];
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryStaysResident = true;  // the sanitizer quarantines freed memory
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryStaysResident = true;
+#else
+constexpr bool kFreedMemoryStaysResident = false;
+#endif
+#else
+constexpr bool kFreedMemoryStaysResident = false;
+#endif
+
+TEST(PagecleanProgram, RecordsGiveThePeakMemoryOfEachPage) {
+    if (kFreedMemoryStaysResident) GTEST_SKIP() << "freed pages stay resident under the address sanitizer";
+    TestFolder dir;
+    // A large page and a small one, one job: the peak restarts with each file, so the large
+    // page's decoded size (about 45 MB in colour) shows in its record and not in the next one's.
+    cv::Mat large(4000, 3800, CV_8UC3, cv::Scalar(250, 250, 250));
+    cv::putText(large, "large", {400, 2000}, cv::FONT_HERSHEY_SIMPLEX, 20.0, cv::Scalar(0, 0, 0), 40);
+    ASSERT_TRUE(cv::imwrite((dir.path / "a.png").string(), large));
+    ASSERT_TRUE(cv::imwrite((dir.path / "b.png").string(), SmallTextPage(3, 0.0)));
+    const RunResult run =
+        RunProgram("analyse " + ShellQuote(dir.path.string()) + " --only skew --jobs 1 --quiet --json " +
+                   ShellQuote((dir.path / "r.jsonl").string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = ReadLines(dir.path / "r.jsonl");
+    ASSERT_EQ(lines.size(), 2u);
+    const double largePeak = PeakOf(lines[0]);
+    const double smallPeak = PeakOf(lines[1]);
+    ASSERT_GT(largePeak, 0.0) << lines[0];
+    ASSERT_GT(smallPeak, 0.0) << lines[1];
+    constexpr double kLargeDecodedMegabytes = 4000.0 * 3800.0 * 3.0 / (1024.0 * 1024.0);
+    EXPECT_GT(largePeak - smallPeak, kLargeDecodedMegabytes * 0.5)
+        << "the small page's peak still counts the large one";
 }
 
 TEST(PagecleanProgram, CleanStraightensThePageWithinAFifthOfADegree) {

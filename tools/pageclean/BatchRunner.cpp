@@ -21,6 +21,7 @@
 #include "OverwriteGuard.h"
 #include "PageAnalyser.h"
 #include "PageReader.h"
+#include "PeakMemory.h"
 #include "Progress.h"
 
 namespace fs = std::filesystem;
@@ -116,7 +117,8 @@ bool IsFile(const fs::path& path) {
 
 class FileProcessor {
 public:
-    explicit FileProcessor(const Options& options) : options_(options) {}
+    // peakPerFile: the process's peak memory restarts with each file (one job at a time).
+    FileProcessor(const Options& options, bool peakPerFile) : options_(options), peakPerFile_(peakPerFile) {}
 
     std::vector<PageRecord> Process(const InputFile& input) const {
         const auto start = std::chrono::steady_clock::now();
@@ -138,6 +140,7 @@ public:
             }
             if (static_cast<int>(present.size()) == pages) return present;
         }
+        if (peakPerFile_) ResetPeakResident();
         LoadedFile file = ReadPages(input.path);
         if (!file.error.empty()) {
             PageRecord record = BlankRecord(input, 0, 1);
@@ -168,6 +171,7 @@ public:
                 }
             }
             record.milliseconds = MillisecondsSince(i == 0 ? start : pageStart);
+            record.peakMegabytes = PeakResidentMegabytes();
             page.image.release();
             records.push_back(std::move(record));
         }
@@ -306,6 +310,7 @@ private:
     }
 
     const Options& options_;
+    bool peakPerFile_;
 };
 
 std::string Describe(const PageRecord& record) {
@@ -445,7 +450,7 @@ int BatchRunner::Run() {
     messageDescriptor_ = ::fileno(messages_);
     Progress progress(files.size(), !options_.quiet && ::isatty(::fileno(messages_)), messages_);
     OrderedRecordWriter writer(files.size(), json.Stream());
-    FileProcessor processor(options_);
+    FileProcessor processor(options_, jobs == 1);
     std::atomic<size_t> next{0};
     std::atomic<size_t> failedFiles{0};
     const auto start = std::chrono::steady_clock::now();

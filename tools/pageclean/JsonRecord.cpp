@@ -139,6 +139,7 @@ std::string ToJsonLine(const PageRecord& record) {
         ", \"height\": " + std::to_string(record.rows) +
         ", \"channels\": " + std::to_string(record.channels) +
         ", \"ms\": " + Number(record.milliseconds, "%.1f") +
+        ", \"peak_mb\": " + Number(record.peakMegabytes, "%.0f") +
         ", \"error\": " + (record.Failed() ? JsonString(record.error) : std::string("null")) +
         ", \"skipped\": " + (record.skipped.empty() ? std::string("null") : JsonString(record.skipped));
     out += ", \"notes\": " + Array(record.notes, JsonString);

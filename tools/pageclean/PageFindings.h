@@ -67,6 +67,7 @@ struct PageRecord {
     std::string error;                      // non-empty: the page failed
     std::string skipped;                    // non-empty: why the page was left alone (outputs exist, ...)
     double milliseconds = 0.0;              // whole page, reading to writing
+    double peakMegabytes = 0.0;             // peak resident memory when the page was done (PeakMemory.h)
 
     // clean: why a person should look at the cleaned page (empty: no need), the share of the
     // content's ink that was erased (negative when not measured) and the time the content guard took.

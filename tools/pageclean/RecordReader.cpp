@@ -110,6 +110,7 @@ bool ParseRecordLine(const std::string& line, ReadRecord& out, std::string& erro
     r.rows = root.get("height", 0).asInt();
     r.channels = root.get("channels", 0).asInt();
     r.milliseconds = root.get("ms", 0.0).asDouble();
+    r.peakMegabytes = root.get("peak_mb", 0.0).asDouble();
     if (root["error"].isString()) r.error = root["error"].asString();
     for (const auto& n : root["notes"]) r.notes.push_back(n.asString());
     for (const auto& o : root["outputs"]) r.outputs.push_back(o.asString());

@@ -12,6 +12,7 @@
 #include "BatchRunner.h"
 #include "CommandLine.h"
 #include "MergeCommand.h"
+#include "PageAllocator.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         merge.quiet = options.quiet;
         return pageclean::RunMerge(merge, stderr);
     }
+    pageclean::KeepPageBuffersOnHeap();
     // The first interrupt finishes the pages in hand and writes what was done; the second stops
     // at once and removes the files still being written.
     struct sigaction action {};

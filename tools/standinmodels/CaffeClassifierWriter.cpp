@@ -4,50 +4,22 @@
 #include <sstream>
 #include <vector>
 
+#include "CaffeWeightsWriter.h"
 #include "CodeDecoder.h"
-#include "ProtoWriter.h"
 #include "StandInCodes.h"
 
 namespace standin {
 
 namespace {
 
-// Field numbers of Caffe's NetParameter, LayerParameter, BlobProto and BlobShape.
-constexpr int kNetName = 1;
-constexpr int kNetLayer = 100;
-constexpr int kLayerName = 1;
-constexpr int kLayerType = 2;
-constexpr int kLayerBlobs = 7;
-constexpr int kBlobData = 5;
-constexpr int kBlobShape = 7;
-constexpr int kShapeDim = 1;
-
 constexpr int kCodeChannels = 2;  // negated blue, negated green
 constexpr int kBlue = 0;
 constexpr int kGreen = 1;
 
-ProtoWriter Blob(const std::vector<std::int64_t>& shape, const std::vector<float>& data) {
-    ProtoWriter dims;
-    dims.PackedVarints(kShapeDim, shape);
-    ProtoWriter blob;
-    blob.Message(kBlobShape, dims);
-    blob.PackedFloats(kBlobData, data);
-    return blob;
-}
-
-ProtoWriter WeightedLayer(const std::string& name, const std::string& type,
-                          const std::vector<ProtoWriter>& blobs) {
-    ProtoWriter layer;
-    layer.Bytes(kLayerName, name);
-    layer.Bytes(kLayerType, type);
-    for (const ProtoWriter& blob : blobs) layer.Message(kLayerBlobs, blob);
-    return layer;
-}
-
-ProtoWriter DenseBlobsLayer(const std::string& name, const DenseLayer& dense) {
-    return WeightedLayer(
-        name, "InnerProduct",
-        {Blob({dense.outputs, dense.inputs}, dense.weights), Blob({dense.outputs}, dense.bias)});
+CaffeWeightedLayer DenseBlobsLayer(const std::string& name, const DenseLayer& dense) {
+    return {name,
+            "InnerProduct",
+            {{{dense.outputs, dense.inputs}, dense.weights}, {{dense.outputs}, dense.bias}}};
 }
 
 std::string DenseText(const std::string& name, const std::string& bottom, int outputs) {
@@ -106,22 +78,21 @@ bool WriteCaffeClassifier(const std::string& prototxtPath, const std::string& we
          << DenseText("pair", "unit", pairs) << ActivationText("pair_relu", "ReLU", "pair")
          << DenseText("score", "pair", model.classes);
 
-    ProtoWriter net;
-    net.Bytes(kNetName, "StandInClassifier");
-    net.Message(kNetLayer, WeightedLayer("pick", "Convolution",
-                                         {Blob({kCodeChannels, 3, 1, 1}, pickWeights),
-                                          Blob({kCodeChannels}, std::vector<float>(kCodeChannels, 0.0f))}));
-    net.Message(kNetLayer, DenseBlobsLayer("distance", decoder.distance));
-    net.Message(kNetLayer, DenseBlobsLayer("window", decoder.window));
-    net.Message(kNetLayer, DenseBlobsLayer("unit", decoder.unit));
-    net.Message(kNetLayer, DenseBlobsLayer("pair", pair));
-    net.Message(kNetLayer, DenseBlobsLayer("score", score));
+    const std::vector<CaffeWeightedLayer> layers{
+        {"pick",
+         "Convolution",
+         {{{kCodeChannels, 3, 1, 1}, pickWeights},
+          {{kCodeChannels}, std::vector<float>(kCodeChannels, 0.0f)}}},
+        DenseBlobsLayer("distance", decoder.distance),
+        DenseBlobsLayer("window", decoder.window),
+        DenseBlobsLayer("unit", decoder.unit),
+        DenseBlobsLayer("pair", pair),
+        DenseBlobsLayer("score", score)};
 
     std::ofstream prototxt(prototxtPath, std::ios::binary | std::ios::trunc);
     prototxt << text.str();
-    std::ofstream weights(weightsPath, std::ios::binary | std::ios::trunc);
-    weights << net.Data();
-    return static_cast<bool>(prototxt) && static_cast<bool>(weights);
+    const bool wroteText = static_cast<bool>(prototxt);
+    return WriteCaffeWeights(weightsPath, "StandInClassifier", layers) && wroteText;
 }
 
 }  // namespace standin

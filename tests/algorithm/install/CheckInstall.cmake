@@ -12,7 +12,7 @@ set(PUBLIC_HEADERS
     layout/TableCellBuildInfo.h
     denoise/CImageAlgorithmFindNoise.h
     recognition/CImageRecognizeTool.h)
-set(FORBIDDEN_INCLUDES "internal")
+set(FORBIDDEN_INCLUDES "internal|[a-z]+/detail")
 set(EXTRA_INSTALLED "")
 set(CONSUMER_PROGRAM algorithm_consumer)
 include(${CMAKE_CURRENT_LIST_DIR}/../../support/cmake/InstalledPackageCheck.cmake)

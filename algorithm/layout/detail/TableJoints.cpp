@@ -1,4 +1,4 @@
-#include "internal/TableJoints.h"
+#include "layout/detail/TableJoints.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include "internal/LongContour.h"
+#include "geometry/detail/LongContour.h"
 
 #include <opencv2/imgproc.hpp>
 

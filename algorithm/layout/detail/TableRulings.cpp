@@ -2,7 +2,7 @@
 // the kernel and vanish, lines longer than it stay whole (the constant border of the opening
 // keeps lines that run into the image edge).
 
-#include "internal/TableRulings.h"
+#include "layout/detail/TableRulings.h"
 
 #include <opencv2/imgproc.hpp>
 

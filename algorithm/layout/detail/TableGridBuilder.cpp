@@ -6,7 +6,7 @@
 //    differences of row starts, so the last row comes out about one line thickness short (the
 //    same holds for the last column).
 
-#include "internal/TableGridBuilder.h"
+#include "layout/detail/TableGridBuilder.h"
 
 #include <algorithm>
 #include <cstdlib>

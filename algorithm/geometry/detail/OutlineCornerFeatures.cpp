@@ -1,4 +1,4 @@
-#include "internal/OutlineCornerFeatures.h"
+#include "geometry/detail/OutlineCornerFeatures.h"
 
 #include <opencv2/imgproc.hpp>
 

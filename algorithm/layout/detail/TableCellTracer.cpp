@@ -1,8 +1,8 @@
-#include "internal/TableCellTracer.h"
+#include "layout/detail/TableCellTracer.h"
 
 #include <opencv2/imgproc.hpp>
 
-#include "internal/TableRulings.h"
+#include "layout/detail/TableRulings.h"
 
 namespace algorithm {
 

@@ -1,0 +1,135 @@
+"""Generates a training or held-out set for one network into an .npz file.
+
+    /usr/bin/python3 make_data.py NETWORK SPLIT COUNT OUT.npz [WORKERS]
+
+NETWORK: rotation | pagenumber | pagetype | mainbody | stamp. SPLIT: train or held (different seeds).
+"""
+
+import multiprocessing as mp
+import sys
+
+import cv2
+import numpy as np
+
+import pagegen
+import windows
+
+SEEDS = {"train": 1000, "held": 9000000}
+
+
+def rotation_sample(seed):
+    rng = np.random.default_rng(seed)
+    # Text pages only: a page without text has no orientation to learn from.
+    kind = int(rng.choice([pagegen.ORDINARY, pagegen.TABLE, pagegen.CERTIFICATE], p=[0.7, 0.2, 0.1]))
+    img, _ = pagegen.random_page(rng, width=int(rng.uniform(450, 1100)), kind=kind)
+    k = int(rng.integers(4))
+    turned = windows.turn(img, k)
+    regions = windows.rotation_regions(turned)
+    name = str(rng.choice(list(regions.keys()), p=[0.4, 0.4, 0.2] if len(regions) == 3 else None))
+    win = windows.rotation_classify_window(regions[name])
+    return cv2.cvtColor(win, cv2.COLOR_BGR2GRAY), k
+
+
+def pagetype_sample(seed):
+    rng = np.random.default_rng(seed)
+    kind = int(rng.integers(5))
+    img, truth = pagegen.random_page(rng, width=int(rng.uniform(500, 1000)), kind=kind)
+    if rng.random() < 0.5:  # pages arrive turned too
+        img = windows.turn(img, int(rng.integers(4)))
+    small = cv2.resize(img, (256, 256), interpolation=cv2.INTER_LINEAR)
+    return cv2.resize(small, (224, 224), interpolation=cv2.INTER_LINEAR), kind
+
+
+def pagenumber_samples(seed):
+    """Corner ink groups of one page, cut as the page-number search cuts them; class 1 = the number."""
+    rng = np.random.default_rng(seed)
+    img, truth = pagegen.random_page(rng, width=int(rng.uniform(700, 1400)), number=rng.random() < 0.7,
+                                     stamps=int(rng.choice(3, p=[0.7, 0.2, 0.1])))
+    rows, cols = img.shape[:2]
+    s = max(rows, cols) / 3508.0
+    gap = int(round(17 * s + 3))
+    grey = cv2.cvtColor(img, cv2.COLOR_BGR2GRAY)
+    out = []
+    corners = [(int(cols * 0.8), int(rows * 0.85), cols - 1, rows - 1), (0, int(rows * 0.85), int(cols * 0.2), rows - 1),
+               (0, 0, int(cols * 0.15), int(rows * 0.15)), (int(cols * 0.85), 0, cols - 1, int(rows * 0.15))]
+    number = truth["number"]
+    for x0, y0, x1, y1 in corners:
+        region = grey[y0:y1, x0:x1]
+        if region.size == 0:
+            continue
+        _, ink = cv2.threshold(region, 0, 255, cv2.THRESH_BINARY_INV | cv2.THRESH_OTSU)
+        group = cv2.dilate(ink, np.ones((1, 2 * gap - 1), np.uint8))
+        n, _, stats, _ = cv2.connectedComponentsWithStats(group, connectivity=8)
+        for i in range(1, n):
+            x, y, w, h, area = stats[i]
+            inked = int(np.count_nonzero(ink[y:y + h, x:x + w]))
+            if area > 20000 or inked < 80 * s or inked > 5000 * s or w / h < 0.3 or h > 170 * s or w < 10 * s \
+                    or w > 220 * s or (w / h > 8 and h > 20):
+                continue
+            box = (x0 + x, y0 + y, x0 + x + w, y0 + y + h)
+            label = 0
+            if number is not None:
+                ix = max(0, min(box[2], number[2]) - max(box[0], number[0]))
+                iy = max(0, min(box[3], number[3]) - max(box[1], number[1]))
+                inter = ix * iy
+                union = (box[2] - box[0]) * (box[3] - box[1]) + (number[2] - number[0]) * (number[3] - number[1]) - inter
+                label = 1 if inter / max(1, union) > 0.5 else 0
+            crop = img[box[1]:box[3], box[0]:box[2]]
+            out.append((cv2.resize(crop, (96, 96), interpolation=cv2.INTER_LINEAR), label))
+    return out
+
+
+def detector_sample(seed, width, height, classes):
+    rng = np.random.default_rng(seed)
+    if classes == "stamp":
+        img, truth = pagegen.random_page(rng, width=int(rng.uniform(600, 1300)),
+                                         stamps=int(rng.choice(4, p=[0.2, 0.45, 0.25, 0.1])))
+        boxes = [(1,) + tuple(b) for b in truth["stamps"]]
+    else:
+        img, truth = pagegen.random_page(rng, width=int(rng.uniform(600, 1300)))
+        boxes = ([(1,) + tuple(truth["body"])] if truth["body"] else []) + [(2,) + tuple(b) for b in truth["margin"]]
+    rows, cols = img.shape[:2]
+    small = cv2.resize(img, (width, height), interpolation=cv2.INTER_AREA)
+    ok, enc = cv2.imencode(".jpg", small, [cv2.IMWRITE_JPEG_QUALITY, 92])
+    norm = np.array([(c, b[0] / cols, b[1] / rows, b[2] / cols, b[3] / rows) for c, *b in boxes],
+                    dtype=np.float32).reshape(-1, 5)
+    return enc.tobytes(), norm
+
+
+def mainbody_sample(seed):
+    return detector_sample(seed, 600, 600, "mainbody")
+
+
+def stamp_sample(seed):
+    return detector_sample(seed, 600, 820, "stamp")
+
+
+MAKERS = {"rotation": rotation_sample, "pagetype": pagetype_sample, "pagenumber": pagenumber_samples,
+          "mainbody": mainbody_sample, "stamp": stamp_sample}
+
+
+def main():
+    net, split, count, out = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    workers = int(sys.argv[5]) if len(sys.argv) > 5 else 3
+    base = SEEDS[split] + {"rotation": 0, "pagenumber": 100000, "pagetype": 200000, "mainbody": 300000,
+                           "stamp": 400000}[net]
+    with mp.Pool(workers) as pool:
+        results = pool.map(MAKERS[net], range(base, base + count), chunksize=16)
+    if net == "pagenumber":
+        results = [r for page in results for r in page]
+    if net in ("mainbody", "stamp"):
+        x = np.empty(len(results), dtype=object)
+        y = np.empty(len(results), dtype=object)
+        for i, r in enumerate(results):
+            x[i], y[i] = np.frombuffer(r[0], np.uint8), r[1]
+        np.savez(out, x=x, y=y)
+        print(out, len(x), sum(len(b) for b in y), "boxes")
+        return
+    x = np.stack([r[0] for r in results])
+    y = np.array([r[1] for r in results])
+    np.savez(out, x=x, y=y)
+    print(out, x.shape, np.bincount(y))
+
+
+if __name__ == "__main__":
+    main()

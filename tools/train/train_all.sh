@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Regenerates the training sets and retrains the networks into models/ (the commands and counts
+# the committed networks were made with; see README.md). Needs a build of network_export
+# (cmake --build build --target network_export) and the training packages:
+#   apt-get install python3-torch python3-numpy python3-opencv python3-pil \
+#       fonts-dejavu-core fonts-liberation fonts-freefont-ttf fonts-urw-base35 fonts-wqy-microhei
+# Usage: tools/train/train_all.sh [NETWORK...]   (default: every network, in order of value)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+data="${TRAIN_DATA:-/tmp/pt-train-data}"
+jobs="${TRAIN_JOBS:-2}"
+mkdir -p "$data"
+cd "$here"
+py=/usr/bin/python3
+networks=("$@")
+[ ${#networks[@]} -eq 0 ] && networks=(rotation mainbody stamp pagenumber pagetype)
+for net in "${networks[@]}"; do
+    case "$net" in
+        rotation)   train=4000; held=600 ;;
+        mainbody)   train=1600; held=200 ;;
+        stamp)      train=1000; held=200 ;;
+        pagenumber) train=800;  held=150 ;;
+        pagetype)   train=1500; held=300 ;;
+        *) echo "unknown network $net" >&2; exit 2 ;;
+    esac
+    [ -f "$data/${net}_train.npz" ] || $py make_data.py "$net" train "$train" "$data/${net}_train.npz" "$jobs"
+    [ -f "$data/${net}_held.npz" ] || $py make_data.py "$net" held "$held" "$data/${net}_held.npz" "$jobs"
+    case "$net" in
+        rotation)
+            HELD_COUNT=300 TRAIN_THREADS=3 TRAIN_STEPS=150 $py train_classifier.py rotation \
+                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 5 ;;
+        pagenumber|pagetype)
+            TRAIN_THREADS=3 TRAIN_STEPS=60 $py train_classifier.py "$net" \
+                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 5 ;;
+        mainbody|stamp)
+            TRAIN_THREADS=2 TRAIN_STEPS=60 $py train_detector.py "$net" \
+                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 5 ;;
+    esac
+done

@@ -1,0 +1,184 @@
+"""Trains one of the page detectors on a generated set, exports it and measures it in OpenCV.
+
+    /usr/bin/python3 train_detector.py NETWORK TRAIN.npz HELD.npz OUT_DIR [EPOCHS]
+
+NETWORK: mainbody (600 x 600; class 1 body, class 2 margin objects) or stamp (600 x 820; class 1).
+Precision and recall at IoU 0.5 are measured on the held-out pages through OpenCV's reader, with
+the recognisers' score threshold 0.6 (mainbody: 0.2, the threshold its recogniser reads).
+"""
+
+import json
+import os
+import sys
+import time
+
+# Worker threads that wait passively: on a shared, oversubscribed machine spinning threads burn
+# the time slices the other threads of the same step need (measured: about 7 times slower).
+os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
+
+import cv2
+import numpy as np
+import torch
+import torch.nn.functional as F
+
+import detector
+
+NETWORKS = {
+    "mainbody": dict(folder="system/SSDMainBody", graph="frozen_inference_graph.pb", text="ssd.pbtxt",
+                     width=600, height=600, classes=2, widths=(12, 16, 32, 48, 64), threshold=0.2,
+                     levels=[(2, [(24, 14), (70, 22), (22, 90)]), (3, [(140, 40), (50, 220), (110, 110)]),
+                             (4, [(260, 260), (420, 500), (500, 420), (560, 560), (380, 560)])]),
+    "stamp": dict(folder="PluginsConfig/AdvancedPlugin/SSD", graph="frozen_inference_graph.pb",
+                  text="ssd_mobilenet_v2_coco_2018_03_29.pbtxt", width=600, height=820, classes=1,
+                  widths=(12, 16, 32, 48), threshold=0.6,
+                  levels=[(2, [(48, 48), (70, 44), (84, 84)]), (3, [(115, 115), (145, 95), (160, 160), (130, 65)])]),
+}
+
+
+def corners(p):
+    return torch.stack([p[:, 0] - p[:, 2] / 2, p[:, 1] - p[:, 3] / 2, p[:, 0] + p[:, 2] / 2, p[:, 1] + p[:, 3] / 2], 1)
+
+
+def iou(a, b):
+    lt = torch.max(a[:, None, :2], b[None, :, :2])
+    rb = torch.min(a[:, None, 2:], b[None, :, 2:])
+    inter = (rb - lt).clamp(min=0).prod(2)
+    area = lambda x: (x[:, 2] - x[:, 0]).clamp(min=0) * (x[:, 3] - x[:, 1]).clamp(min=0)
+    return inter / (area(a)[:, None] + area(b)[None, :] - inter + 1e-9)
+
+
+def targets(gt, priors, prior_corners, classes):
+    """Per prior: class (0 background, -1 ignored) and encoded box."""
+    p = len(priors)
+    cls = torch.zeros(p, dtype=torch.long)
+    loc = torch.zeros(p, 4)
+    if len(gt) == 0:
+        return cls, loc
+    g = torch.from_numpy(gt)
+    boxes, labels = g[:, 1:], g[:, 0].long()
+    m = iou(prior_corners, boxes)
+    best, which = m.max(1)
+    cls[best >= 0.5] = labels[which[best >= 0.5]]
+    cls[(best >= 0.35) & (best < 0.5)] = -1
+    forced = m.argmax(0)
+    cls[forced] = labels
+    which[forced] = torch.arange(len(boxes))
+    loc = detector.encode(boxes[which], priors)
+    return cls, loc
+
+
+def load_batch(x, y, idx, spec, priors, prior_corners, rng=None):
+    imgs, clss, locs = [], [], []
+    for i in idx:
+        img = cv2.imdecode(x[i], cv2.IMREAD_COLOR)
+        gt = y[i].copy()
+        if rng is not None and rng.random() < 0.3:
+            img = (img.astype(np.float32) * rng.uniform(0.75, 1.0, size=3)).astype(np.uint8)
+        imgs.append(img[:, :, ::-1].transpose(2, 0, 1).astype(np.float32))  # RGB, as the recognisers swap
+        c, l = targets(gt, priors, prior_corners, spec["classes"])
+        clss.append(c)
+        locs.append(l)
+    return detector.normalise(torch.from_numpy(np.stack(imgs))), torch.stack(clss), torch.stack(locs)
+
+
+def focal(logits, cls, classes):
+    """Sigmoid focal loss over classes 1..C; background column 0 untouched; ignored priors skipped."""
+    valid = cls >= 0
+    onehot = F.one_hot(cls.clamp(min=0), classes + 1)[..., 1:].float()
+    z = logits[..., 1:]
+    p = torch.sigmoid(z)
+    ce = F.binary_cross_entropy_with_logits(z, onehot, reduction="none")
+    pt = p * onehot + (1 - p) * (1 - onehot)
+    w = (0.25 * onehot + 0.75 * (1 - onehot)) * (1 - pt) ** 2
+    return (ce * w)[valid].sum()
+
+
+def measure(spec, folder, x, y):
+    """Precision and recall at IoU 0.5 per class, and the time per forward pass, in OpenCV."""
+    net = cv2.dnn.readNet(os.path.join(folder, spec["graph"]), os.path.join(folder, spec["text"]))
+    stats = {c: [0, 0, 0] for c in range(1, spec["classes"] + 1)}  # true pos, detections, truths
+    spent = 0.0
+    for i in range(len(x)):
+        img = cv2.imdecode(x[i], cv2.IMREAD_COLOR)
+        blob = cv2.dnn.blobFromImage(img, 1.0, (spec["width"], spec["height"]), (0, 0, 0), True, False)
+        net.setInput(blob)
+        t = time.perf_counter()
+        rows = net.forward()[0, 0]
+        spent += time.perf_counter() - t
+        for c in stats:
+            det = rows[(rows[:, 1].astype(int) == c) & (rows[:, 2] > spec["threshold"])][:, 3:7]
+            gt = y[i][y[i][:, 0] == c][:, 1:]
+            stats[c][1] += len(det)
+            stats[c][2] += len(gt)
+            if len(det) and len(gt):
+                m = iou(torch.from_numpy(det.copy()), torch.from_numpy(gt.copy())).numpy()
+                used = set()
+                for d in np.argsort(-m.max(1)):
+                    g = int(m[d].argmax())
+                    if m[d, g] >= 0.5 and g not in used:
+                        used.add(g)
+                        stats[c][0] += 1
+    result = {}
+    for c, (tp, nd, ng) in stats.items():
+        result[c] = {"precision": tp / max(1, nd), "recall": tp / max(1, ng), "detections": nd, "truths": ng}
+    return result, 1000 * spent / max(1, len(x))
+
+
+def main():
+    net_name, train_path, held_path, out_dir = sys.argv[1:5]
+    epochs = int(sys.argv[5]) if len(sys.argv) > 5 else 8
+    spec = NETWORKS[net_name]
+    torch.manual_seed(22)
+    rng = np.random.default_rng(22)
+    torch.set_num_threads(int(os.environ.get("TRAIN_THREADS", "3")))
+    train, held = np.load(train_path, allow_pickle=True), np.load(held_path, allow_pickle=True)
+    xt, yt, xh, yh = train["x"], train["y"], held["x"], held["y"]
+    model = detector.Detector(spec["width"], spec["height"], list(spec["widths"]), spec["levels"], spec["classes"])
+    priors = model.priors()
+    prior_corners = corners(priors)
+    opt = torch.optim.AdamW(model.parameters(), lr=3e-3, weight_decay=1e-4)
+    batch = int(os.environ.get("TRAIN_BATCH", "8"))
+    # An epoch is a fixed number of steps over a fresh shuffle (training time independent of the set's size).
+    steps_per_epoch = int(os.environ.get("TRAIN_STEPS", "60"))
+    steps = epochs * steps_per_epoch
+    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=steps, pct_start=0.1)
+    start = time.time()
+    # Touching this file ends the training at the next step; the network is exported as it is.
+    stop_file = os.environ.get("TRAIN_STOP_FILE", "")
+    for epoch in range(epochs):
+        if stop_file and os.path.exists(stop_file):
+            break
+        model.train()
+        order = rng.permutation(len(xt))
+        total = 0.0
+        for i in range(0, steps_per_epoch * batch, batch):
+            if stop_file and os.path.exists(stop_file):
+                print(f"stopped by {stop_file} in epoch {epoch + 1} after step {i // batch}", flush=True)
+                break
+            if i // batch % 10 == 0:
+                print(f"  step {i // batch} ({time.time() - start:.0f} s)", flush=True)
+            xb, cb, lb = load_batch(xt, yt, order[i % (len(order) - batch):][:batch], spec, priors, prior_corners, rng)
+            loc, logits = model(xb)
+            pos = cb > 0
+            npos = max(1, int(pos.sum()))
+            loss = (focal(logits, cb, spec["classes"]) + F.smooth_l1_loss(loc[pos], lb[pos], reduction="sum")) / npos
+            opt.zero_grad()
+            loss.backward()
+            opt.step()
+            sched.step()
+            total += loss.item()
+        print(f"epoch {epoch + 1}/{epochs} loss {total / steps_per_epoch:.3f} ({time.time() - start:.0f} s)",
+              flush=True)
+    folder = os.path.join(out_dir, spec["folder"])
+    model.export(os.path.join(folder, spec["graph"]), os.path.join(folder, spec["text"]), f"/tmp/export-{net_name}")
+    result, ms = measure(spec, folder, xh, yh)
+    print("held-out at IoU 0.5:", json.dumps(result), f"forward {ms:.1f} ms (OpenCV, this load)")
+    record = {"network": net_name, "train_count": int(len(xt)), "held_count": int(len(xh)), "epochs": epochs,
+              "steps_per_epoch": steps_per_epoch, "batch": batch, "seed": 22, "seconds": round(time.time() - start), "held": result, "torch": torch.__version__}
+    with open(os.path.join(out_dir, f"{net_name}.record.json"), "w") as f:
+        json.dump(record, f, indent=1)
+    torch.save(model.state_dict(), f"/tmp/{net_name}.pt")
+
+
+if __name__ == "__main__":
+    main()

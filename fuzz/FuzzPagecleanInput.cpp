@@ -31,12 +31,23 @@ std::vector<std::string> SplitAt(const char* text, std::size_t size, char separa
     return parts;
 }
 
+std::vector<pageclean::InputFile> ThreeFiles() {
+    std::vector<pageclean::InputFile> files;
+    for (const char* stem : {"a", "b", "c"}) {
+        pageclean::InputFile file;
+        file.path = std::string(stem) + ".png";
+        file.outputStem = stem;
+        file.item = files.size() + 1;
+        files.push_back(file);
+    }
+    return files;
+}
+
 void ParseArguments(const char* text, std::size_t size) {
     pageclean::Options options;
     std::string error;
     if (pageclean::ParseCommandLine(SplitAt(text, size, '\0'), options, error) && options.shardCount > 0)
-        pageclean::SelectShard({{"a.png", "a"}, {"b.png", "b"}, {"c.png", "c"}}, options.shard,
-                               options.shardCount);
+        pageclean::SelectShard(ThreeFiles(), options.shard, options.shardCount);
 }
 
 // A folder with a few pages for the manifests to name, removed when the process ends.

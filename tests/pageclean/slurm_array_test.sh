@@ -28,6 +28,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# A signal (ctest stopped by Ctrl-C, a closed output pipe) ends the test through the same clean-up.
+trap 'exit 1' INT TERM HUP PIPE
 
 fail() {
     echo "FAILED: $*"

@@ -40,11 +40,11 @@ NETWORKS = {
 }
 
 
-def batch_tensor(x, spec, rng, train):
+def batch_tensor(x, net_config, rng, train):
     """uint8 images (N, H, W) or (N, H, W, 3) -> normalised float blob (N, 3, H, W)."""
-    if train and spec["crop"] < x.shape[1]:
+    if train and net_config["crop"] < x.shape[1]:
         # Crop first: the networks train on crops of their input (see NETWORKS).
-        c = spec["crop"]
+        c = net_config["crop"]
         oy, ox = rng.integers(0, x.shape[1] - c + 1), rng.integers(0, x.shape[2] - c + 1)
         x = x[:, oy:oy + c, ox:ox + c]
     t = torch.from_numpy(np.ascontiguousarray(x)).float()
@@ -57,16 +57,16 @@ def batch_tensor(x, spec, rng, train):
         tint = torch.from_numpy(rng.uniform(0.8, 1.0, size=(t.shape[0], 3, 1, 1))).float()
         tint[torch.from_numpy(rng.random(t.shape[0]) < 0.4)] = 1.0
         t = t * tint
-    mean = torch.tensor(spec["mean"]).view(1, 3, 1, 1)
-    return ((t - mean) * spec["scale"]).contiguous()
+    mean = torch.tensor(net_config["mean"]).view(1, 3, 1, 1)
+    return ((t - mean) * net_config["scale"]).contiguous()
 
 
-def evaluate(model, x, y, spec, classes):
+def evaluate(model, x, y, net_config, classes):
     model.eval()
     conf = np.zeros((classes, classes), dtype=int)
     with torch.no_grad():
         for i in range(0, len(x), 32):
-            p = model(batch_tensor(x[i:i + 32], spec, None, False)).argmax(1).numpy()
+            p = model(batch_tensor(x[i:i + 32], net_config, None, False)).argmax(1).numpy()
             for a, b in zip(y[i:i + 32], p):
                 conf[a, b] += 1
     return conf
@@ -78,13 +78,13 @@ def main():
     # An epoch here is a fixed number of steps over a fresh shuffle, so the training time does
     # not grow with the size of the generated set.
     steps_per_epoch = int(os.environ.get("TRAIN_STEPS", "100"))
-    spec = NETWORKS[net]
+    net_config = NETWORKS[net]
     torch.manual_seed(22)
     rng = np.random.default_rng(22)
     torch.set_num_threads(int(os.environ.get("TRAIN_THREADS", "3")))
     train, held = np.load(train_path), np.load(held_path)
     xt, yt, xh, yh = train["x"], train["y"], held["x"], held["y"]
-    model = export.SmallClassifier(spec["widths"], spec["strides"], spec["classes"])
+    model = export.SmallClassifier(net_config["widths"], net_config["strides"], net_config["classes"])
     opt = torch.optim.AdamW(model.parameters(), lr=3e-3, weight_decay=1e-4)
     batch = int(os.environ.get("TRAIN_BATCH", "24"))
     steps = epochs * steps_per_epoch
@@ -97,8 +97,8 @@ def main():
         total = 0.0
         for i in range(0, steps_per_epoch * batch, batch):
             idx = np.sort(order[i % (len(order) - batch):][:batch])
-            xb = batch_tensor(xt[idx], spec, rng, True)
-            weights = torch.tensor(spec["class_weights"]) if "class_weights" in spec else None
+            xb = batch_tensor(xt[idx], net_config, rng, True)
+            weights = torch.tensor(net_config["class_weights"]) if "class_weights" in net_config else None
             loss = F.cross_entropy(model(xb), torch.from_numpy(yt[idx]).long(), weight=weights, label_smoothing=0.05)
             opt.zero_grad()
             loss.backward()
@@ -110,14 +110,14 @@ def main():
               flush=True)
     held_count = int(os.environ.get("HELD_COUNT", len(xh)))
     xh, yh = xh[:held_count], yh[:held_count]
-    conf = evaluate(model, xh, yh, spec, spec["classes"])
+    conf = evaluate(model, xh, yh, net_config, net_config["classes"])
     print("confusion (rows truth, columns answer):\n", conf)
-    folder = os.path.join(out_dir, spec["folder"])
-    model.export(net, spec["side"], spec["side"], os.path.join(folder, spec["weights"]),
+    folder = os.path.join(out_dir, net_config["folder"])
+    model.export(net, net_config["side"], net_config["side"], os.path.join(folder, net_config["weights"]),
                  os.path.join(folder, "mobilenet_v2_deploy.prototxt"), os.path.join("/tmp", f"export-{net}"))
     record = {"network": net, "train": train_path, "train_count": int(len(xt)), "held_count": int(len(xh)),
               "epochs": epochs, "steps_per_epoch": steps_per_epoch, "batch": batch,
-              "crop": spec["crop"], "seed": 22, "seconds": round(time.time() - start),
+              "crop": net_config["crop"], "seed": 22, "seconds": round(time.time() - start),
               "held_accuracy": float(np.trace(conf) / conf.sum()), "confusion": conf.tolist(),
               "torch": torch.__version__}
     with open(os.path.join(out_dir, f"{net}.record.json"), "w") as f:

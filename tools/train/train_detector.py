@@ -67,7 +67,7 @@ def targets(gt, priors, prior_corners, classes):
     return cls, loc
 
 
-def load_batch(x, y, idx, spec, priors, prior_corners, rng=None):
+def load_batch(x, y, idx, net_config, priors, prior_corners, rng=None):
     imgs, clss, locs = [], [], []
     for i in idx:
         img = cv2.imdecode(x[i], cv2.IMREAD_COLOR)
@@ -75,7 +75,7 @@ def load_batch(x, y, idx, spec, priors, prior_corners, rng=None):
         if rng is not None and rng.random() < 0.3:
             img = (img.astype(np.float32) * rng.uniform(0.75, 1.0, size=3)).astype(np.uint8)
         imgs.append(img[:, :, ::-1].transpose(2, 0, 1).astype(np.float32))  # RGB, as the recognisers swap
-        c, l = targets(gt, priors, prior_corners, spec["classes"])
+        c, l = targets(gt, priors, prior_corners, net_config["classes"])
         clss.append(c)
         locs.append(l)
     return detector.normalise(torch.from_numpy(np.stack(imgs))), torch.stack(clss), torch.stack(locs)
@@ -93,20 +93,20 @@ def focal(logits, cls, classes):
     return (ce * w)[valid].sum()
 
 
-def measure(spec, folder, x, y):
+def measure(net_config, folder, x, y):
     """Precision and recall at IoU 0.5 per class, and the time per forward pass, in OpenCV."""
-    net = cv2.dnn.readNet(os.path.join(folder, spec["graph"]), os.path.join(folder, spec["text"]))
-    stats = {c: [0, 0, 0] for c in range(1, spec["classes"] + 1)}  # true pos, detections, truths
+    net = cv2.dnn.readNet(os.path.join(folder, net_config["graph"]), os.path.join(folder, net_config["text"]))
+    stats = {c: [0, 0, 0] for c in range(1, net_config["classes"] + 1)}  # true pos, detections, truths
     spent = 0.0
     for i in range(len(x)):
         img = cv2.imdecode(x[i], cv2.IMREAD_COLOR)
-        blob = cv2.dnn.blobFromImage(img, 1.0, (spec["width"], spec["height"]), (0, 0, 0), True, False)
+        blob = cv2.dnn.blobFromImage(img, 1.0, (net_config["width"], net_config["height"]), (0, 0, 0), True, False)
         net.setInput(blob)
         t = time.perf_counter()
         rows = net.forward()[0, 0]
         spent += time.perf_counter() - t
         for c in stats:
-            det = rows[(rows[:, 1].astype(int) == c) & (rows[:, 2] > spec["threshold"])][:, 3:7]
+            det = rows[(rows[:, 1].astype(int) == c) & (rows[:, 2] > net_config["threshold"])][:, 3:7]
             gt = y[i][y[i][:, 0] == c][:, 1:]
             stats[c][1] += len(det)
             stats[c][2] += len(gt)
@@ -127,13 +127,13 @@ def measure(spec, folder, x, y):
 def main():
     net_name, train_path, held_path, out_dir = sys.argv[1:5]
     epochs = int(sys.argv[5]) if len(sys.argv) > 5 else 8
-    spec = NETWORKS[net_name]
+    net_config = NETWORKS[net_name]
     torch.manual_seed(22)
     rng = np.random.default_rng(22)
     torch.set_num_threads(int(os.environ.get("TRAIN_THREADS", "3")))
     train, held = np.load(train_path, allow_pickle=True), np.load(held_path, allow_pickle=True)
     xt, yt, xh, yh = train["x"], train["y"], held["x"], held["y"]
-    model = detector.Detector(spec["width"], spec["height"], list(spec["widths"]), spec["levels"], spec["classes"])
+    model = detector.Detector(net_config["width"], net_config["height"], list(net_config["widths"]), net_config["levels"], net_config["classes"])
     priors = model.priors()
     prior_corners = corners(priors)
     opt = torch.optim.AdamW(model.parameters(), lr=3e-3, weight_decay=1e-4)
@@ -157,11 +157,11 @@ def main():
                 break
             if i // batch % 10 == 0:
                 print(f"  step {i // batch} ({time.time() - start:.0f} s)", flush=True)
-            xb, cb, lb = load_batch(xt, yt, order[i % (len(order) - batch):][:batch], spec, priors, prior_corners, rng)
+            xb, cb, lb = load_batch(xt, yt, order[i % (len(order) - batch):][:batch], net_config, priors, prior_corners, rng)
             loc, logits = model(xb)
             pos = cb > 0
             npos = max(1, int(pos.sum()))
-            loss = (focal(logits, cb, spec["classes"]) + F.smooth_l1_loss(loc[pos], lb[pos], reduction="sum")) / npos
+            loss = (focal(logits, cb, net_config["classes"]) + F.smooth_l1_loss(loc[pos], lb[pos], reduction="sum")) / npos
             opt.zero_grad()
             loss.backward()
             opt.step()
@@ -169,9 +169,9 @@ def main():
             total += loss.item()
         print(f"epoch {epoch + 1}/{epochs} loss {total / steps_per_epoch:.3f} ({time.time() - start:.0f} s)",
               flush=True)
-    folder = os.path.join(out_dir, spec["folder"])
-    model.export(os.path.join(folder, spec["graph"]), os.path.join(folder, spec["text"]), f"/tmp/export-{net_name}")
-    result, ms = measure(spec, folder, xh, yh)
+    folder = os.path.join(out_dir, net_config["folder"])
+    model.export(os.path.join(folder, net_config["graph"]), os.path.join(folder, net_config["text"]), f"/tmp/export-{net_name}")
+    result, ms = measure(net_config, folder, xh, yh)
     print("held-out at IoU 0.5:", json.dumps(result), f"forward {ms:.1f} ms (OpenCV, this load)")
     record = {"network": net_name, "train_count": int(len(xt)), "held_count": int(len(xh)), "epochs": epochs,
               "steps_per_epoch": steps_per_epoch, "batch": batch, "seed": 22, "seconds": round(time.time() - start), "held": result, "torch": torch.__version__}

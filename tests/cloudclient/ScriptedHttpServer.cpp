@@ -261,8 +261,25 @@ void ScriptedHttpServer::Serve(int connection) {
 }
 
 int ClosedLoopbackPort() {
-    int port = 0;
-    const int fd = BindLoopback(-1, port);
-    ::close(fd);
+    // The port stays bound (never listening) for the life of the test program: a port that was
+    // merely closed again goes back to the kernel, and a server started by a test running beside
+    // this one can be handed it, which turns "refused" into someone else's answer. A bound socket
+    // that does not listen answers every connection with a reset, and without SO_REUSEADDR nobody
+    // else can bind the port while it is held.
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) throw std::runtime_error("socket failed");
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            throw std::runtime_error("bind failed");
+        }
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return static_cast<int>(ntohs(address.sin_port));  // fd is held on purpose until exit
+    }();
     return port;
 }

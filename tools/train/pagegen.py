@@ -260,14 +260,15 @@ def ink_colour(rng, paper):
     return (v, v, v)
 
 
-def compose(rng, width, height, kind=None):
-    """Draws a page; kind forces a page type (None: drawn from a mix)."""
+def compose(rng, width, height, kind=None, cjk=None):
+    """Draws a page; kind forces a page type, cjk the script (None: drawn from a mix)."""
     page = Page(rng, width, height, paper_colour(rng))
     if kind is None:
         kind = int(rng.choice(5, p=[0.5, 0.15, 0.1, 0.1, 0.15]))
     page.type = kind
     ink = ink_colour(rng, None)
-    cjk = rng.random() < 0.4
+    if cjk is None:
+        cjk = rng.random() < 0.4
     scale = width / 1000.0
     size = max(7, int(rng.uniform(11, 26) * scale))
     ml, mr = int(width * rng.uniform(0.06, 0.16)), int(width * rng.uniform(0.06, 0.16))
@@ -427,13 +428,13 @@ def degrade(rng, img, allow_skew=True):
     return a
 
 
-def random_page(rng, width=None, kind=None, stamps=None, number=None):
+def random_page(rng, width=None, kind=None, stamps=None, number=None, cjk=None):
     """A finished page: (BGR image, ground truth dict)."""
     if width is None:
         width = int(rng.uniform(600, 1400))
     aspect = rng.uniform(1.3, 1.5) if rng.random() < 0.85 else rng.uniform(0.65, 0.8)
     height = int(width * aspect)
-    page = compose(rng, width, height, kind)
+    page = compose(rng, width, height, kind, cjk)
     if number is None:
         number = rng.random() < 0.5
     if number and page.type in (ORDINARY, TABLE, OTHER):

@@ -134,6 +134,76 @@ TEST(ContentGuard, RedPrintAndColourPicturesStayWhileAStampGoes) {
     }
 }
 
+// The stamp detector's regions gate the stamp eraser: red ink goes only where the detector saw a
+// stamp, and without a stamp network the red ink's own shape decides as before. A region the
+// detector names over red print does not make the print a stamp.
+TEST(ContentGuard, StampEraserWorksOnlyWhereTheStampDetectorSawAStamp) {
+    const cv::Point centre(700, 900);
+    const cv::Rect ring(centre.x - 140, centre.y - 140, 280, 280);
+    const cv::Rect title(130, 60, 900, 75);
+    auto drawStamp = [&](cv::Mat& page) {
+        testpages::AddRedStamp(page, centre, 130, 7);
+        testpages::AddRedStamp(page, centre, 100, 3);
+        return ring;
+    };
+    auto drawTitle = [&](cv::Mat& page) {
+        page(cv::Rect(0, 40, page.cols, 100)).setTo(cv::Scalar::all(255));
+        cv::putText(page, "CHAPTER THE FIRST", cv::Point(140, 120), cv::FONT_HERSHEY_DUPLEX, 2.2,
+                    cv::Scalar(40, 40, 210), 5, cv::LINE_AA);
+        return title;
+    };
+    auto answer = [](StampRegions regions) { return [regions](const cv::Mat&) { return regions; }; };
+    struct Case {
+        const char* name;
+        std::function<cv::Rect(cv::Mat&)> draw;
+        StampFinder finder;
+        bool erased;
+        const char* detectorValue;
+        const char* keptReason;  // reason of the kept finding when not erased
+    };
+    const std::vector<Case> cases = {
+        {"no stamp network", drawStamp, answer(std::nullopt), true, "absent", ""},
+        {"the detector saw the stamp", drawStamp, answer(std::vector<cv::Rect>{cv::Rect(600, 800, 150, 150)}),
+         true, "1 regions", ""},
+        {"the detector saw no stamp", drawStamp, answer(std::vector<cv::Rect>{}), false, "0 regions",
+         "the stamp detector found no stamp there"},
+        {"the detector saw a stamp elsewhere", drawStamp,
+         answer(std::vector<cv::Rect>{cv::Rect(100, 1400, 200, 200)}), false, "1 regions",
+         "the stamp detector found no stamp there"},
+        {"the detector names red print", drawTitle, answer(std::vector<cv::Rect>{title}), false, "1 regions",
+         "a line of red print, not a stamp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat page = TextPage(11, 3);
+        const cv::Rect box = c.draw(page) & cv::Rect(0, 0, page.cols, page.rows);
+        const int red = RedPixels(page, box);
+        ASSERT_GT(red, 200);
+        CleanOptions options;
+        options.stamps = true;
+        options.stampFinder = c.finder;
+        PageRecord record;
+        const cv::Mat cleaned = Clean(page, options, record);
+        const DetectorResult* stamps = Result(record, "stamps");
+        ASSERT_NE(stamps, nullptr);
+        std::string value;
+        for (const auto& v : stamps->values)
+            if (v.first == "stamp detector") value = v.second;
+        EXPECT_EQ(value, c.detectorValue);
+        if (c.erased) {
+            EXPECT_LT(RedPixels(cleaned, box), red / 20) << "the stamp stayed";
+            EXPECT_FALSE(stamps->erased.empty());
+        } else {
+            EXPECT_EQ(RedPixels(cleaned, box), red) << "red ink was erased";
+            EXPECT_TRUE(stamps->erased.empty());
+            ASSERT_FALSE(stamps->kept.empty());
+            bool reasonGiven = false;
+            for (const KeptFinding& k : stamps->kept) reasonGiven = reasonGiven || k.reason == c.keptReason;
+            EXPECT_TRUE(reasonGiven) << "first reason: " << stamps->kept.front().reason;
+        }
+    }
+}
+
 // A black border is erased up to the words beside it; the words, their dots and stops stay.
 TEST(ContentGuard, BordersGoAndTheWordsBesideThemStay) {
     const cv::Mat text = TextPage(12);

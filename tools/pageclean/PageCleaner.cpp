@@ -133,7 +133,13 @@ std::vector<CleanedPart> CleanPage(const cv::Mat& page, const CleanOptions& opti
         stamps.found = true;
         const std::vector<cv::Rect> candidates =
             page.type() == CV_8UC3 ? FindRedRegions(page) : std::vector<cv::Rect>();
-        guard.EraseStamps(candidates, std::nullopt, stamps, edited);
+        StampRegions confirmed;
+        if (!candidates.empty()) {
+            confirmed = options.stampFinder ? options.stampFinder(page) : DetectedStamps(page);
+            stamps.values.emplace_back("stamp detector",
+                                       confirmed ? std::to_string(confirmed->size()) + " regions" : "absent");
+        }
+        guard.EraseStamps(candidates, confirmed, stamps, edited);
         stamps.milliseconds = MillisecondsSince(start);
         record.detectors.push_back(stamps);
     }

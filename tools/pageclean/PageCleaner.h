@@ -4,8 +4,9 @@
 // finding passes the content guard first (text, pictures, rulings and page numbers are never
 // erased; each kind has its own plausibility rules); what passes is filled with the paper's colour
 // around it. Red stamps are erased by the library's stamp eraser where the red ink has a stamp's
-// shape; the dark scanner bed outside a confident page outline is filled (or cropped away); the
-// page is turned only when a second estimate confirms its skew; a double-page scan is cut in two.
+// shape and the stamp detector saw a stamp (where a stamp network is installed); the dark scanner bed outside
+// a confident page outline is filled (or cropped away); the page is turned only when a second estimate
+// confirms its skew; a double-page scan is cut in two.
 
 #include <opencv2/core.hpp>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "PageFindings.h"
+#include "StampConfirmation.h"
 
 namespace pageclean {
 
@@ -26,6 +28,8 @@ struct CleanOptions {
     bool stamps = false;
     bool noise = false;  // the layout-aware noise finder (document pages)
     bool crop = false;   // cut the page to the sheet when a confident outline shows a scanner bed
+    // Where the stamp eraser may work; unset: the library's stamp detector decides.
+    StampFinder stampFinder;
 
     bool Any() const {
         return deskew || borders || holes || specks || marks || split || stamps || noise || crop;

@@ -83,7 +83,8 @@ def detector_sample(seed, width, height, classes):
     rng = np.random.default_rng(seed)
     if classes == "stamp":
         img, truth = pagegen.random_page(rng, width=int(rng.uniform(600, 1300)),
-                                         stamps=int(rng.choice(4, p=[0.2, 0.45, 0.25, 0.1])))
+                                         stamps=int(rng.choice(4, p=[0.2, 0.45, 0.25, 0.1])),
+                                         red_text=rng.random() < 0.4)
         boxes = [(1,) + tuple(b) for b in truth["stamps"]]
     else:
         img, truth = pagegen.random_page(rng, width=int(rng.uniform(600, 1300)))

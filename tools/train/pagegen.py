@@ -427,8 +427,30 @@ def degrade(rng, img, allow_skew=True):
     return a
 
 
-def random_page(rng, width=None, kind=None, stamps=None, number=None):
-    """A finished page: (BGR image, ground truth dict)."""
+def red_print(page, rng):
+    """Red print that is content, not a seal: rubric lines, initials, underlines and marks."""
+    w, h = page.w, page.h
+    red = (int(rng.integers(140, 230)), int(rng.integers(10, 60)), int(rng.integers(10, 60)))
+    for _ in range(int(rng.integers(1, 4))):
+        what = rng.integers(0, 4)
+        size = max(8, int(w / 1000 * rng.uniform(14, 60)))
+        x, y = int(rng.uniform(0.05, 0.7) * w), int(rng.uniform(0.05, 0.9) * h)
+        if what == 0:  # a rubric line of text
+            f = font(rng.choice(LATIN_FONTS), size)
+            page.draw.text((x, y), latin_line(rng, int(rng.integers(4, 30))).upper(), fill=red, font=f)
+        elif what == 1:  # a large initial
+            f = font(rng.choice(LATIN_FONTS), size * 3)
+            page.draw.text((x, y), chr(int(rng.integers(65, 91))), fill=red, font=f)
+        elif what == 2:  # a ruled underline or frame line
+            page.draw.line([(x, y), (min(w - 1, x + int(w * rng.uniform(0.1, 0.6))), y)], fill=red,
+                           width=max(1, size // 8))
+        else:  # paragraph marks and a short red word inside the text
+            f = font(rng.choice(LATIN_FONTS), size)
+            page.draw.text((x, y), str(rng.choice(["\u00b6", "\u00a7", "*", "+"])) + " " + word(rng), fill=red, font=f)
+
+
+def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=False):
+    """A finished page: (BGR image, ground truth dict). red_text adds red print that is no seal."""
     if width is None:
         width = int(rng.uniform(600, 1400))
     aspect = rng.uniform(1.3, 1.5) if rng.random() < 0.85 else rng.uniform(0.65, 0.8)
@@ -441,6 +463,8 @@ def random_page(rng, width=None, kind=None, stamps=None, number=None):
         page.page_number(str(corner), max(8, int(width / 1000 * rng.uniform(12, 24))), (20, 20, 20), None)
     if stamps is None:
         stamps = int(rng.choice(4, p=[0.5, 0.3, 0.15, 0.05]))
+    if red_text:
+        red_print(page, rng)
     for _ in range(stamps):
         r = int(width * rng.uniform(0.05, 0.13))
         cx = int(rng.uniform(r + 2, width - r - 2))

@@ -25,12 +25,12 @@ import detector
 
 NETWORKS = {
     "mainbody": dict(folder="system/SSDMainBody", graph="frozen_inference_graph.pb", text="ssd.pbtxt",
-                     width=600, height=600, classes=2, widths=(12, 16, 32, 48, 64), threshold=0.2,
+                     width=600, height=600, classes=2, widths=(12, 16, 32, 48, 64), threshold=0.2, nms=0.2,
                      levels=[(2, [(24, 14), (70, 22), (22, 90)]), (3, [(140, 40), (50, 220), (110, 110)]),
                              (4, [(260, 260), (420, 500), (500, 420), (560, 560), (380, 560)])]),
     "stamp": dict(folder="PluginsConfig/AdvancedPlugin/SSD", graph="frozen_inference_graph.pb",
                   text="ssd_mobilenet_v2_coco_2018_03_29.pbtxt", width=600, height=820, classes=1,
-                  widths=(12, 16, 32, 48), threshold=0.6,
+                  widths=(12, 16, 32, 48), threshold=0.6, nms=0.3,
                   levels=[(2, [(48, 48), (70, 44), (84, 84)]), (3, [(115, 115), (145, 95), (160, 160), (130, 65)])]),
 }
 
@@ -98,6 +98,7 @@ def measure(net_config, folder, x, y):
     net = cv2.dnn.readNet(os.path.join(folder, net_config["graph"]), os.path.join(folder, net_config["text"]))
     stats = {c: [0, 0, 0] for c in range(1, net_config["classes"] + 1)}  # true pos, detections, truths
     spent = 0.0
+    unions = []
     for i in range(len(x)):
         img = cv2.imdecode(x[i], cv2.IMREAD_COLOR)
         blob = cv2.dnn.blobFromImage(img, 1.0, (net_config["width"], net_config["height"]), (0, 0, 0), True, False)
@@ -105,6 +106,16 @@ def measure(net_config, folder, x, y):
         t = time.perf_counter()
         rows = net.forward()[0, 0]
         spent += time.perf_counter() - t
+        if net_config["classes"] == 2:
+            # The layout code unites every body row above the threshold: that union is what counts.
+            body = rows[(rows[:, 1].astype(int) == 1) & (rows[:, 2] > net_config["threshold"])][:, 3:7]
+            truth = y[i][y[i][:, 0] == 1][:, 1:]
+            if len(truth):
+                if len(body):
+                    united = np.array([[body[:, 0].min(), body[:, 1].min(), body[:, 2].max(), body[:, 3].max()]])
+                    unions.append(float(iou(torch.from_numpy(united), torch.from_numpy(truth.copy()))[0, 0]))
+                else:
+                    unions.append(0.0)
         for c in stats:
             det = rows[(rows[:, 1].astype(int) == c) & (rows[:, 2] > net_config["threshold"])][:, 3:7]
             gt = y[i][y[i][:, 0] == c][:, 1:]
@@ -121,6 +132,10 @@ def measure(net_config, folder, x, y):
     result = {}
     for c, (tp, nd, ng) in stats.items():
         result[c] = {"precision": tp / max(1, nd), "recall": tp / max(1, ng), "detections": nd, "truths": ng}
+    if unions:
+        u = np.array(unions)
+        result["union"] = {"mean_iou": float(u.mean()), "iou_at_least_0.75": float((u >= 0.75).mean()),
+                           "iou_at_least_0.5": float((u >= 0.5).mean()), "pages": int(len(u))}
     return result, 1000 * spent / max(1, len(x))
 
 
@@ -134,6 +149,9 @@ def main():
     train, held = np.load(train_path, allow_pickle=True), np.load(held_path, allow_pickle=True)
     xt, yt, xh, yh = train["x"], train["y"], held["x"], held["y"]
     model = detector.Detector(net_config["width"], net_config["height"], list(net_config["widths"]), net_config["levels"], net_config["classes"])
+    # Starting weights (a state dict saved by an earlier run): with 0 epochs, only export and measure.
+    if os.environ.get("INIT_WEIGHTS"):
+        model.load_state_dict(torch.load(os.environ["INIT_WEIGHTS"]))
     priors = model.priors()
     prior_corners = corners(priors)
     opt = torch.optim.AdamW(model.parameters(), lr=3e-3, weight_decay=1e-4)
@@ -141,7 +159,7 @@ def main():
     # An epoch is a fixed number of steps over a fresh shuffle (training time independent of the set's size).
     steps_per_epoch = int(os.environ.get("TRAIN_STEPS", "60"))
     steps = epochs * steps_per_epoch
-    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=steps, pct_start=0.1)
+    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=max(1, steps), pct_start=0.1)
     start = time.time()
     # Touching this file ends the training at the next step; the network is exported as it is.
     stop_file = os.environ.get("TRAIN_STOP_FILE", "")
@@ -170,14 +188,17 @@ def main():
         print(f"epoch {epoch + 1}/{epochs} loss {total / steps_per_epoch:.3f} ({time.time() - start:.0f} s)",
               flush=True)
     folder = os.path.join(out_dir, net_config["folder"])
-    model.export(os.path.join(folder, net_config["graph"]), os.path.join(folder, net_config["text"]), f"/tmp/export-{net_name}")
+    model.export(os.path.join(folder, net_config["graph"]), os.path.join(folder, net_config["text"]),
+                 f"/tmp/export-{net_name}", nms=net_config["nms"], threshold=min(0.3, net_config["threshold"]))
     result, ms = measure(net_config, folder, xh, yh)
     print("held-out at IoU 0.5:", json.dumps(result), f"forward {ms:.1f} ms (OpenCV, this load)")
     record = {"network": net_name, "train_count": int(len(xt)), "held_count": int(len(xh)), "epochs": epochs,
-              "steps_per_epoch": steps_per_epoch, "batch": batch, "seed": 22, "seconds": round(time.time() - start), "held": result, "torch": torch.__version__}
+              "steps_per_epoch": steps_per_epoch, "batch": batch, "seed": 22, "seconds": round(time.time() - start), "held": result, "torch": torch.__version__,
+              "export": {"nms": net_config["nms"], "graph_threshold": min(0.3, net_config["threshold"]),
+                         "read_threshold": net_config["threshold"]}}
     with open(os.path.join(out_dir, f"{net_name}.record.json"), "w") as f:
         json.dump(record, f, indent=1)
-    torch.save(model.state_dict(), f"/tmp/{net_name}.pt")
+    torch.save(model.state_dict(), os.environ.get("SAVE_WEIGHTS", f"/tmp/{net_name}.pt"))
 
 
 if __name__ == "__main__":

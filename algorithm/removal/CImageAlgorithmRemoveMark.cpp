@@ -23,17 +23,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "internal/DarkMasks.h"
 #include "internal/GreyConversion.h"
 #include "internal/GreyLevels.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
-#include "internal/MarginBand.h"
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
-#include "internal/RowColumnFill.h"
 #include "internal/RunComponents.h"
+#include "removal/detail/DarkMasks.h"
+#include "removal/detail/MarginBand.h"
 #include "removal/detail/OutsideBoxFilter.h"
+#include "removal/detail/RowColumnFill.h"
 
 namespace {
 

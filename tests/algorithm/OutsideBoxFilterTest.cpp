@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/DarkMasks.h"
+#include "removal/detail/DarkMasks.h"
 #include "removal/detail/OutsideBoxFilter.h"
 
 namespace {

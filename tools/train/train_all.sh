@@ -29,7 +29,7 @@ for net in "${networks[@]}"; do
     case "$net" in
         rotation)
             TRAIN_THREADS=4 TRAIN_BATCH=32 TRAIN_STEPS=150 $py train_classifier.py rotation \
-                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 8 ;;
+                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 10 ;;
         pagenumber)
             TRAIN_THREADS=3 TRAIN_STEPS=60 $py train_classifier.py "$net" \
                 "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 5 ;;

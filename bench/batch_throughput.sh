@@ -3,7 +3,9 @@
 # same generated A4 300 dpi pages, with 1, 2, 4 and all processors. pageclean runs one process
 # with --jobs N; unpaper runs one process per page, N at a time (GNU parallel). Both write PNM, so
 # neither pays for PNG compression. Each figure is the median wall time of BATCH_RUNS runs of the
-# whole batch, reported as pages per second; efficiency is pages/s at N jobs / (N x pages/s at 1).
+# whole batch, the two tools' runs interleaved, reported as pages per second; efficiency is
+# pages/s at N jobs / (N x pages/s at 1). The load before and after is printed with the table:
+# scaling figures mean something only on an otherwise quiet machine.
 #
 #   bench/batch_throughput.sh            (scripts/bench runs it at the end)
 #
@@ -34,30 +36,41 @@ count=${#pages[@]}
 now_ns() { date +%s%N; }
 median() { sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 
-time_ours() {
+# One timed run of each tool, in microseconds.
+run_ours() {
   local jobs=$1 t0 t1
-  for ((i = 0; i < runs; i++)); do
-    rm -rf "$work/out-ours" && mkdir -p "$work/out-ours"
-    t0=$(now_ns)
-    "$build/bin/pageclean" clean "$work/pages" --all --quiet --jobs "$jobs" --format pnm --out "$work/out-ours" \
-      2>/dev/null || true
-    t1=$(now_ns)
-    echo $(((t1 - t0) / 1000))
-  done | median
+  rm -rf "$work/out-ours" && mkdir -p "$work/out-ours"
+  t0=$(now_ns)
+  "$build/bin/pageclean" clean "$work/pages" --all --quiet --jobs "$jobs" --format pnm --out "$work/out-ours" \
+    2>/dev/null || true
+  t1=$(now_ns)
+  echo $(((t1 - t0) / 1000))
 }
 
-time_unpaper() {
+run_unpaper() {
   local jobs=$1 t0 t1
-  for ((i = 0; i < runs; i++)); do
-    t0=$(now_ns)
-    parallel --will-cite -j "$jobs" unpaper -q --overwrite {} "$work/out-unpaper/{/.}.pnm" ::: "${pages[@]}" \
-      >/dev/null 2>&1 || true
-    t1=$(now_ns)
-    echo $(((t1 - t0) / 1000))
-  done | median
+  t0=$(now_ns)
+  parallel --will-cite -j "$jobs" unpaper -q --overwrite {} "$work/out-unpaper/{/.}.pnm" ::: "${pages[@]}" \
+    >/dev/null 2>&1 || true
+  t1=$(now_ns)
+  echo $(((t1 - t0) / 1000))
 }
 
-echo "== batch throughput: $count generated A4 300 dpi pages, median of $runs runs =="
+# The two tools alternate (ours, unpaper, ours, unpaper, ...), so that a change in the machine's
+# load during the runs hits both alike; prints the two medians.
+time_pair() {
+  local jobs=$1
+  : >"$work/t.ours"
+  : >"$work/t.unpaper"
+  for ((i = 0; i < runs; i++)); do
+    run_ours "$jobs" >>"$work/t.ours"
+    run_unpaper "$jobs" >>"$work/t.unpaper"
+  done
+  echo "$(median <"$work/t.ours") $(median <"$work/t.unpaper")"
+}
+
+echo "== batch throughput: $count generated A4 300 dpi pages, median of $runs interleaved runs =="
+echo "load before: $(uptime)"
 echo "unpaper $(unpaper --version 2>/dev/null | head -n1), defaults; pageclean clean --all"
 printf '%5s | %14s %10s | %14s | %9s\n' jobs "pageclean p/s" efficiency "unpaper p/s" "ours/unp."
 declare -A base
@@ -66,8 +79,7 @@ for jobs in 1 2 4 "$cores"; do
   [ -n "${seen[$jobs]:-}" ] && continue
   declare -A seen
   seen[$jobs]=1
-  ours_us=$(time_ours "$jobs")
-  unp_us=$(time_unpaper "$jobs")
+  read -r ours_us unp_us < <(time_pair "$jobs")
   ours_rate=$(awk -v n="$count" -v t="$ours_us" 'BEGIN {printf "%.2f", n / (t / 1e6)}')
   unp_rate=$(awk -v n="$count" -v t="$unp_us" 'BEGIN {printf "%.2f", n / (t / 1e6)}')
   [ "$jobs" = 1 ] && base[ours]=$ours_rate
@@ -75,3 +87,4 @@ for jobs in 1 2 4 "$cores"; do
   ratio=$(awk -v a="$ours_rate" -v b="$unp_rate" 'BEGIN {printf "%.2f", a / b}')
   printf '%5s | %14s %10s | %14s | %9s\n' "$jobs" "$ours_rate" "$eff" "$unp_rate" "$ratio"
 done
+echo "load after:  $(uptime)"

@@ -179,6 +179,9 @@ bool CImageAlgorithmFindOuterContour::Preprocess(cv::Mat& image, cv::Mat& outlin
     Contours contours;
     int bestIndex = -1;
     FindLargeContour(edges, contours, bestIndex, outlineMask);
+    // The contours hold all that is needed of the edges; on a large scan a page-sized image less
+    // while the corners are sought.
+    edges.release();
     if (bestIndex == -1) return true;
     return FindCornersFromMaxContour(image, contours, bestIndex);
 }

@@ -7,16 +7,19 @@
 // crossings is a table, and each closed region inside it with more than two crossings around it
 // is a cell. The ink without the rulings is smeared along the rows; the large and inky blobs are
 // the content blocks. The main body is selected from the blocks and tables
-// (CImageAlgorithmFindMainBody.cpp). Everything is mapped back to input pixels at the end.
+// (MainBodySelector). Everything is mapped back to input pixels at the end.
 
 #include "layout/CImageAlgorithmFindMainRegion.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "frame/AnalysisHooks.h"
 #include "internal/AreaReduction.h"
 #include "internal/ContentBlockRules.h"
 #include "internal/GreyConversion.h"
@@ -26,8 +29,10 @@
 #include "internal/InputCheck.h"
 #include "internal/Rounding.h"
 #include "internal/RunComponents.h"
+#include "layout/detail/MainBodySelector.h"
 #include "layout/detail/TableCellTracer.h"
 #include "layout/detail/TableRulings.h"
+#include "recognition/CImageRecognizeTool.h"
 
 namespace {
 
@@ -282,4 +287,82 @@ cv::Mat CImageAlgorithmFindMainRegion::Draw(const cv::Mat& image, const std::vec
         DrawItem(canvas, contentList[k], static_cast<int>(k), kContentStyle);
     }
     return canvas;
+}
+
+// The slot of the replaceable main-body detector; empty means the library's own recogniser.
+namespace {
+
+struct DetectorSlot {
+    std::mutex guard;
+    MainBodyDetector detector;
+};
+
+DetectorSlot& Slot() {
+    static DetectorSlot slot;
+    return slot;
+}
+
+// The detector in the slot, or the recogniser when the slot is empty; called outside the lock.
+cv::Rect DetectMainBody(cv::Mat& grey) {
+    MainBodyDetector detector;
+    {
+        DetectorSlot& slot = Slot();
+        std::lock_guard<std::mutex> lock(slot.guard);
+        detector = slot.detector;
+    }
+    if (detector) return detector(grey);
+    return CImageRecognizeTool::RecognizeMainBody(grey);
+}
+
+}  // namespace
+
+MainBodyDetector ReplaceMainBodyDetector(MainBodyDetector detector) {
+    DetectorSlot& slot = Slot();
+    std::lock_guard<std::mutex> lock(slot.guard);
+    std::swap(slot.detector, detector);
+    return detector;
+}
+
+// The main-body steps are the selector's; these members keep them reachable for derived classes.
+
+bool CImageAlgorithmFindMainRegion::FindContentsForMainBody(cv::Mat& contentImage,
+                                                            std::vector<cv::Rect>& blockList) {
+    return algorithm::MainBodySelector::FindBlocks(contentImage, blockList);
+}
+
+void CImageAlgorithmFindMainRegion::ExpandSmallIntialMainBody(cv::Rect& rect, cv::Size size) {
+    algorithm::MainBodySelector::StretchToBodyBand(rect, size);
+}
+
+bool CImageAlgorithmFindMainRegion::FindMainBody(cv::Mat& grey, cv::Mat& binary,
+                                                 std::vector<cv::Rect>& candidates, int tableCount,
+                                                 cv::Rect& detected, cv::Rect& merged) {
+    if (algorithm::IsEmptyImage(grey) || algorithm::IsEmptyImage(binary) || candidates.empty()) return false;
+    const cv::Rect body = DetectMainBody(grey);
+    if (!algorithm::HasArea(body)) return false;
+    detected = body;
+    merged = algorithm::MainBodySelector::Merge(binary, candidates, tableCount, body);
+    return true;
+}
+
+cv::Rect CImageAlgorithmFindMainRegion::GetFromIntersectContent(cv::Mat& binary, cv::Rect X, cv::Rect I) {
+    return algorithm::MainBodySelector::PartInBody(binary, X, I);
+}
+
+bool CImageAlgorithmFindMainRegion::IsValidContent(cv::Mat& binary, cv::Mat& view, cv::Rect X, int n) {
+    return algorithm::MainBodySelector::IsRealContent(binary, view, X, n);
+}
+
+bool CImageAlgorithmFindMainRegion::IsPageNumContent(cv::Mat& binary, cv::Rect X, int n, cv::Point P) {
+    return algorithm::MainBodySelector::IsPageNumber(binary, X, n, P);
+}
+
+bool CImageAlgorithmFindMainRegion::IsHeaderContent(cv::Mat& binary, cv::Rect X, int, cv::Point P) {
+    return algorithm::MainBodySelector::IsRunningHeader(binary, X, P);
+}
+
+void CImageAlgorithmFindMainRegion::RestoreMainBodyRatio(cv::Mat& image, cv::Rect merged, cv::Rect detected) {
+    if (algorithm::IsEmptyImage(image)) return;
+    mainBody = ToInput(merged, image.size());
+    detectedBody = ToInput(detected, image.size());
 }

@@ -74,7 +74,7 @@ protected:
     void Postprocess(cv::Mat& image, std::vector<cv::Rect>& workTables, std::vector<cv::Rect>& workBlocks,
                      TableCellMap& workCells, TableCellMap& cellMap);
 
-    // Main-body selection (CImageAlgorithmFindMainBody.cpp), in work pixels.
+    // Main-body selection (the steps of MainBodySelector), in work pixels.
     // Blocks of the content image for the main-body search (median-cleaned, smeared along rows).
     bool FindContentsForMainBody(cv::Mat& contentImage, std::vector<cv::Rect>& blockList);
     // The detector's body (detected) and the body merged from the candidates it overlaps

@@ -6,8 +6,8 @@
 // from the rulings, and joints that are not crossings of thin lines are dropped. Each outer
 // contour of the rulings that is rectangular and holds at least four joint contours is a table.
 // Per table the short gaps between neighbouring joints are closed, the closed regions between
-// the lines become cells, and a cell tiled by other cells becomes a sub-table (see
-// CImageAlgorithmFindTableCells.cpp). Rectangles are scaled back to the page at the end.
+// the lines become cells, and a cell tiled by other cells becomes a sub-table (TableCellFinder).
+// Rectangles are scaled back to the page at the end.
 
 #include "layout/CImageAlgorithmFindTable.h"
 
@@ -23,6 +23,7 @@
 #include "internal/InkIntegral.h"
 #include "internal/InputCheck.h"
 #include "internal/Rounding.h"
+#include "layout/detail/TableCellFinder.h"
 #include "layout/detail/TableGridBuilder.h"
 #include "layout/detail/TableRulings.h"
 
@@ -243,4 +244,43 @@ void CImageAlgorithmFindTable::Postprocess(cv::Mat& image, std::vector<cv::Rect>
         std::vector<cv::Rect>& target = cellMap[firstOfRun + i];
         for (const cv::Rect& cell : cells->second) target.push_back(toImage(cell));
     }
+}
+
+// The cell steps are the cell finder's; these members keep them reachable for derived classes.
+
+bool CImageAlgorithmFindTable::FindTableCells(cv::Mat& binary, std::vector<cv::Rect>& tableList,
+                                              cv::Mat& lineMask, cv::Mat& jointMask,
+                                              TableCellMap& workCells) {
+    if (binary.empty() || tableList.empty()) return false;
+    std::vector<algorithm::TableCellFinder::SubTable> subTables;
+    algorithm::TableCellFinder(maxJointArea, jointAlignTolerance)
+        .FindCells(binary, tableList, lineMask, jointMask, workCells, subTables);
+    // Sub-tables are recorded under positions in the list GetTables returns, where this run's
+    // tables will start after the earlier runs' ones.
+    const std::uint64_t firstOfRun = tables.size();
+    for (const auto& [subTable, parent] : subTables)
+        subTableParents[firstOfRun + subTable] = firstOfRun + parent;
+    return true;
+}
+
+cv::Mat CImageAlgorithmFindTable::ConnectBreakLine(cv::Mat& jointView, cv::Mat& lineView,
+                                                   cv::Mat& /*binaryView*/) {
+    return algorithm::TableCellFinder(maxJointArea, jointAlignTolerance).MendRulings(jointView, lineView);
+}
+
+bool CImageAlgorithmFindTable::ConnectNeighborJoints(cv::Mat& lineView, std::vector<cv::Point>& points,
+                                                     cv::Mat& mended, bool horizontal) {
+    return algorithm::TableCellFinder(maxJointArea, jointAlignTolerance)
+        .CloseGapsAlong(lineView, points, mended, horizontal);
+}
+
+void CImageAlgorithmFindTable::ExtractCellsFromTableLines(cv::Mat& mended, cv::Rect region,
+                                                          cv::Mat& cellCanvas, cv::Mat& jointView,
+                                                          std::vector<cv::Rect>& cells) {
+    algorithm::TableCellFinder::TraceCells(mended, region, cellCanvas, jointView, cells);
+}
+
+void CImageAlgorithmFindTable::FilterTableCells(cv::Mat& cellCanvas, std::vector<cv::Rect>& cells,
+                                                std::vector<cv::Rect>& split) {
+    algorithm::TableCellFinder::ResolveNestedCells(cellCanvas, cells, split);
 }

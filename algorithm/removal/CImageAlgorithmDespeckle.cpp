@@ -15,9 +15,10 @@
 // passes.
 //
 // Cost: the groups are taken from the runs of the group mask (no page-sized label image), and
-// the page's Canny edges, the most expensive step, are found only when a group passes the
-// conditions of the solid-blot or faint-smudge rule that do not read the edge count: on most
-// pages no group does. The tests hold this route equal to the plain one on generated pages.
+// Canny edges, the most expensive step, are counted only for a group that passes the conditions
+// of the solid-blot or faint-smudge rule that do not read the edge count (on most pages no group
+// does), in a window around the group as long as that gives the page's count
+// (SpeckleEdgeCounter). The tests hold this route equal to the plain one on generated pages.
 
 #include "removal/CImageAlgorithmDespeckle.h"
 
@@ -31,6 +32,7 @@
 #include "internal/PageScale.h"
 #include "internal/RowGrouping.h"
 #include "internal/RunComponents.h"
+#include "removal/detail/SpeckleEdgeCounter.h"
 #include "removal/detail/SpeckleRules.h"
 
 CImageAlgorithmDespeckle::CImageAlgorithmDespeckle()
@@ -66,7 +68,7 @@ bool CImageAlgorithmDespeckle::RecognizeSpeckles(cv::Mat& image) {
     const int labelCount = algorithm::ComponentBoxesByRuns(group, stats);
     group.release();
 
-    cv::Mat edges;  // found for the first group that needs them
+    algorithm::SpeckleEdgeCounter edges(planes.blurred);
     const size_t firstNew = speckleRegions.size();
     for (int label = 1; label < labelCount; ++label) {
         const int* row = stats.ptr<int>(label);
@@ -75,10 +77,7 @@ bool CImageAlgorithmDespeckle::RecognizeSpeckles(cv::Mat& image) {
         const cv::Rect box(row[cv::CC_STAT_LEFT], row[cv::CC_STAT_TOP], row[cv::CC_STAT_WIDTH],
                            row[cv::CC_STAT_HEIGHT]);
         algorithm::GroupMeasures m = algorithm::MeasureGroup(planes.dark, box, area);
-        if (algorithm::NeedsEdgeCount(m)) {
-            if (edges.empty()) edges = algorithm::SpeckleEdges(planes.blurred);
-            m.edgeCount = algorithm::CountEdges(edges, box);
-        }
+        if (algorithm::NeedsEdgeCount(m)) m.edgeCount = edges.Count(box);
         if (algorithm::IsSolidBlot(m)) speckleRegions.push_back(box);
         if (algorithm::IsSparseLineMark(m)) {
             speckleRegions.push_back(box);

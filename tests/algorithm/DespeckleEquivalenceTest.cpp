@@ -1,8 +1,8 @@
-// The speckle search takes its groups from the runs of the group mask and finds the page's
-// edges only when a group can use them. Both shortcuts must leave the findings as the plain
-// route finds them: every pixel labelled by OpenCV, the edges of the whole page counted in every
-// group. The plain route is written out here from the same rules and compared on generated
-// pages, drawn marks of every rule group and random images.
+// The speckle search takes its groups from the runs of the group mask and counts edges only
+// when a group can use them, in a window around the group. Both shortcuts must leave the findings as the
+// plain route finds them: every pixel labelled by OpenCV, the edges of the whole page counted in every group.
+// The plain route is written out here from the same rules and compared on generated pages, drawn marks of
+// every rule group and random images.
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -18,6 +18,7 @@
 #include "internal/GreyLevels.h"
 #include "internal/PageScale.h"
 #include "internal/RowGrouping.h"
+#include "removal/detail/SpeckleEdgeCounter.h"
 #include "removal/detail/SpeckleRules.h"
 
 namespace {
@@ -160,6 +161,83 @@ TEST(DespeckleEquivalence, RandomMarkPagesGiveThePlainRoutesFindings) {
     EXPECT_GT(tally.groupsWithEdges, 0);
     EXPECT_GT(tally.groupsWithoutEdges, 0);
     EXPECT_GT(tally.findings, 0);
+}
+
+// Every box's edge count from windows equals the count on the page's edges: the boxes of all
+// groups of the page (what the search asks for) and random boxes, some on the page's sides. Run
+// with the switch to the page's edges, without it (windows are widened as far as they go on
+// pages whose weak chains run long: sensor noise, grey marks), and with first windows so narrow
+// that many chains cross their unsure rings.
+void ExpectWindowCountsEqualPageCounts(const cv::Mat& page, const std::string& name, std::mt19937& random,
+                                       algorithm::SpeckleEdgeCounter::Routes& routes) {
+    SCOPED_TRACE(name);
+    const float factor = algorithm::kReferenceLongSide / static_cast<float>(std::max(page.rows, page.cols));
+    const algorithm::SpecklePlanes planes =
+        algorithm::MakeSpecklePlanes(page, factor, algorithm::kPaperWhiteLevel);
+    const cv::Mat edges = algorithm::SpeckleEdges(planes.blurred);
+
+    cv::Mat group, labels, stats, centroids;
+    algorithm::GroupDarkAlongRows(
+        planes.blurred, algorithm::DarkLevelBelowPaperThreshold(algorithm::kPaperWhiteLevel), kRowGap, group);
+    const int count = cv::connectedComponentsWithStats(group, labels, stats, centroids, 8, CV_32S);
+    std::vector<cv::Rect> boxes;
+    for (int label = 1; label < count && boxes.size() < 60; ++label)
+        boxes.emplace_back(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+                           stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
+    const int cols = planes.blurred.cols, rows = planes.blurred.rows;
+    std::uniform_int_distribution<int> side(1, 300);
+    for (int i = 0; i < 12; ++i) {
+        const int w = std::min(cols, side(random)), h = std::min(rows, side(random));
+        int x = std::uniform_int_distribution<int>(0, cols - w)(random);
+        int y = std::uniform_int_distribution<int>(0, rows - h)(random);
+        if (i % 4 == 1) x = 0;
+        if (i % 4 == 2) y = rows - h;
+        if (i % 4 == 3) x = cols - w - 1 - i % 3;
+        boxes.emplace_back(x, y, w, h);
+    }
+
+    struct Setting {
+        bool allowWholePage;
+        int firstMarginPx;
+        const char* what;
+    };
+    for (const Setting& setting :
+         {Setting{true, algorithm::SpeckleEdgeCounter::kFirstMarginPx, ""},
+          Setting{false, algorithm::SpeckleEdgeCounter::kFirstMarginPx, " widening only"},
+          Setting{false, 2, " narrow first window"}}) {
+        algorithm::SpeckleEdgeCounter counter(planes.blurred, setting.firstMarginPx);
+        counter.AllowWholePage(setting.allowWholePage);
+        for (const cv::Rect& box : boxes)
+            ASSERT_EQ(counter.Count(box), cv::countNonZero(edges(box))) << box << setting.what;
+        routes.inFirstWindow += counter.TakenRoutes().inFirstWindow;
+        routes.inWiderWindow += counter.TakenRoutes().inWiderWindow;
+        routes.onWholePage += counter.TakenRoutes().onWholePage;
+    }
+}
+
+TEST(DespeckleEquivalence, EdgeCountsInWindowsEqualThePagesEdges) {
+    algorithm::SpeckleEdgeCounter::Routes routes;
+    std::mt19937 random(5);
+    for (const testpages::SamplePage& sample : testpages::DrawSampleSet(100, 2))
+        ExpectWindowCountsEqualPageCounts(sample.pages.front(), sample.name, random, routes);
+
+    // A one-bit scan: black marks on white, no grey (most chains are short and strong).
+    cv::Mat scan = testpages::DrawTextPageAtDpi(150);
+    testpages::AddSpecks(scan, 80, 3);
+    testpages::AddBlot(scan, cv::Rect(40, 60, 150, 110), 9);
+    cv::threshold(scan, scan, 160, 255, cv::THRESH_BINARY);
+    ExpectWindowCountsEqualPageCounts(scan, "one-bit scan", random, routes);
+
+    for (int i = 0; i < 8; ++i)
+        ExpectWindowCountsEqualPageCounts(RandomMarksPage(random, i % 2 == 0 ? 1 : 3),
+                                          "random marks #" + std::to_string(i), random, routes);
+    cv::Mat noise(160, 230, CV_8UC1);
+    cv::RNG(4).fill(noise, cv::RNG::UNIFORM, 120, 256);
+    ExpectWindowCountsEqualPageCounts(noise, "uniform noise", random, routes);
+
+    EXPECT_GT(routes.inFirstWindow, 0);
+    EXPECT_GT(routes.inWiderWindow, 0);
+    EXPECT_GT(routes.onWholePage, 0);
 }
 
 }  // namespace

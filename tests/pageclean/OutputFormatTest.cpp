@@ -378,5 +378,37 @@ TEST(PagecleanOutputFormat, OneBitPagesAsPnmArePbm) {
     EXPECT_EQ(cv::norm(back, page, cv::NORM_INF), 0.0);
 }
 
+// The PNG encoder hands libpng the page's own rows: the page comes back sample for sample, also
+// when it is a window into a larger image (rows a stride apart), and the page is left as it was
+// (libpng swaps blue and red on its copy of each row).
+TEST(PagecleanOutputFormat, PngFromThePagesOwnRowsRoundTripsAndLeavesThePage) {
+    cv::Mat colour(97, 131, CV_8UC3);
+    cv::randu(colour, cv::Scalar::all(0), cv::Scalar::all(256));
+    cv::Mat grey(97, 131, CV_8UC1);
+    cv::randu(grey, cv::Scalar::all(0), cv::Scalar::all(256));
+    const struct {
+        const char* name;
+        cv::Mat page;
+    } cases[] = {
+        {"colour", colour},
+        {"grey", grey},
+        {"colour window", colour(cv::Rect(7, 5, 60, 80))},
+        {"grey window", grey(cv::Rect(3, 11, 101, 41))},
+    };
+    for (const auto& c : cases) {
+        const cv::Mat before = c.page.clone();
+        OutputKind kind;
+        kind.container = "png";
+        std::string bytes, error;
+        ASSERT_TRUE(EncodePage(c.page, kind, bytes, error)) << c.name << ": " << error;
+        const cv::Mat back =
+            cv::imdecode(std::vector<uchar>(bytes.begin(), bytes.end()), cv::IMREAD_UNCHANGED);
+        ASSERT_EQ(back.size(), c.page.size()) << c.name;
+        ASSERT_EQ(back.type(), c.page.type()) << c.name;
+        EXPECT_EQ(cv::norm(back, c.page, cv::NORM_INF), 0.0) << c.name;
+        EXPECT_EQ(cv::norm(before, c.page, cv::NORM_INF), 0.0) << c.name << ": the page was changed";
+    }
+}
+
 }  // namespace
 }  // namespace pageclean

@@ -35,28 +35,30 @@ void PngAppend(png_structp png, png_bytep data, png_size_t size) {
 }
 void PngFlush(png_structp) {}
 
-// Rows as libpng takes them: packed bits (1 = white) for a bilevel page, else the pixels.
-std::vector<std::vector<unsigned char>> PngRows(const cv::Mat& image, bool bilevel) {
+// A bilevel page's rows as libpng takes them: packed bits, 1 = white.
+std::vector<std::vector<unsigned char>> PackedRows(const cv::Mat& image) {
     std::vector<std::vector<unsigned char>> rows(static_cast<size_t>(image.rows));
     const size_t width = static_cast<size_t>(image.cols);
     for (int y = 0; y < image.rows; ++y) {
         const unsigned char* in = image.ptr<unsigned char>(y);
         auto& row = rows[static_cast<size_t>(y)];
-        if (bilevel) {
-            row.assign((width + 7) / 8, 0);
-            for (size_t x = 0; x < width; ++x)
-                if (in[x] >= 128) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-        } else {
-            row.assign(in, in + width * static_cast<size_t>(image.channels()));
-        }
+        row.assign((width + 7) / 8, 0);
+        for (size_t x = 0; x < width; ++x)
+            if (in[x] >= 128) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
     }
     return rows;
 }
 
 bool EncodePng(const cv::Mat& image, const OutputKind& kind, std::string& bytes, std::string& error) {
-    std::vector<std::vector<unsigned char>> rows = PngRows(image, kind.bilevel);
+    // Grey and colour rows go to libpng as they lie in the page: it copies each row before its
+    // transformations (the BGR swap, the filter), so the page is only read and no second copy
+    // of a large page is made.
+    std::vector<std::vector<unsigned char>> packed;
+    if (kind.bilevel) packed = PackedRows(image);
     std::vector<png_bytep> pointers;
-    for (auto& row : rows) pointers.push_back(row.data());
+    for (int y = 0; y < image.rows; ++y)
+        pointers.push_back(kind.bilevel ? packed[static_cast<size_t>(y)].data()
+                                        : const_cast<png_bytep>(image.ptr<unsigned char>(y)));
     std::string reason = "cannot encode PNG";
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, PngFailed, PngWarned);
     if (!png) return false;

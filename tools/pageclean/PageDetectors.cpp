@@ -8,9 +8,12 @@
 namespace pageclean {
 namespace {
 
-// The algorithms take their page by non-const reference; they only read it, but a private
-// header keeps one detector's page safe from another's even if one ever wrote to it.
-cv::Mat PrivateCopy(const cv::Mat& page) { return page.clone(); }
+// The algorithms take their page by non-const reference but only read it, so every detector of a
+// page reads the one decoded copy: a copy per detector cost a pass over the page each and, on a
+// large scan, a second page's worth of memory. (The detector tests hold every detector to leaving
+// its page unchanged.) A page that is a window into a larger image (a half of a split scan) gets
+// a compact copy of its own, as the algorithms have always been given.
+cv::Mat PageView(const cv::Mat& page) { return page.isContinuous() ? page : page.clone(); }
 
 class SkewDetector final : public PageDetector {
 public:
@@ -19,7 +22,7 @@ public:
     cv::Scalar Colour() const override { return {60, 60, 60}; }
     FindingShape Shape() const override { return FindingShape::Angle; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmDeskew deskew;
         if (!deskew.Excute(image)) return false;
         result.angle = deskew.GetSkewAngle();
@@ -33,7 +36,7 @@ public:
     std::string Label() const override { return "black border"; }
     cv::Scalar Colour() const override { return {0, 0, 230}; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmRemoveBlackBorder borders;
         if (!borders.Excute(image)) return false;
         result.rects = borders.GetBlackBorderRegions();
@@ -47,7 +50,7 @@ public:
     std::string Label() const override { return "margin mark"; }
     cv::Scalar Colour() const override { return {200, 0, 200}; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmRemoveMark marks;
         if (!marks.Excute(image)) return false;
         result.rects = marks.GetMarkRegions();
@@ -61,7 +64,7 @@ public:
     std::string Label() const override { return "speck"; }
     cv::Scalar Colour() const override { return {0, 140, 255}; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmDespeckle specks;
         if (!specks.Excute(image)) return false;
         result.rects = specks.GetSpeckleRegions();
@@ -76,7 +79,7 @@ public:
     cv::Scalar Colour() const override { return {230, 80, 0}; }
     FindingShape Shape() const override { return FindingShape::Circles; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmRemovePinhole holes;
         if (!holes.Excute(image)) return false;
         for (const auto& c : holes.GetPinholeRegions()) result.circles.emplace_back(c.x, c.y, c.z);
@@ -91,7 +94,7 @@ public:
     cv::Scalar Colour() const override { return {0, 170, 0}; }
     FindingShape Shape() const override { return FindingShape::Corners; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmFindOuterContour outline;
         if (!outline.Excute(image)) return false;
         result.points = outline.GetOuterPoints();
@@ -106,7 +109,7 @@ public:
     cv::Scalar Colour() const override { return {200, 170, 0}; }
     FindingShape Shape() const override { return FindingShape::Line; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmFindAutoCutLine cut;
         if (!cut.Excute(image)) return false;
         result.lines.push_back(cut.GetAuotCutLine());
@@ -121,7 +124,7 @@ public:
     std::string Label() const override { return "table / cell"; }
     cv::Scalar Colour() const override { return {140, 40, 120}; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmFindTable tables;
         cv::Mat lineImage;
         CImageAlgorithmFindTable::TableCellMap cells;
@@ -143,7 +146,7 @@ public:
     cv::Scalar Colour() const override { return {60, 20, 230}; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
         if (page.channels() != 3) return true;  // a grey page has no red stamp
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         cv::Mat erased;
         for (cv::Rect region : FindRedRegions(page)) {
             CImageAlgorithmRemoveStamp stamp;
@@ -159,7 +162,7 @@ public:
     std::string Label() const override { return "page number"; }
     cv::Scalar Colour() const override { return {0, 120, 120}; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         const cv::Rect none(-1, -1, 0, 0);
         cv::Rect number = none;
         if (!CImageRecognizeTool::RecognizePageNum(image, number)) return false;
@@ -176,7 +179,7 @@ public:
     cv::Scalar Colour() const override { return {120, 120, 120}; }
     FindingShape Shape() const override { return FindingShape::Values; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         const int type = CImageRecognizeTool::RecognizeImageType(image);
         const int rotation = static_cast<int>(CImageRecognizeTool::RecognizeTextRotation(image));
         result.values.emplace_back("type", std::to_string(type));
@@ -191,7 +194,7 @@ public:
     std::string Label() const override { return "noise"; }
     cv::Scalar Colour() const override { return {0, 200, 200}; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmFindNoise noise(image.cols, image.rows);
         cv::Rect excluded;
         if (!noise.Excute(image, excluded, DENOISE_DOCUMENT)) return false;
@@ -207,7 +210,7 @@ public:
     std::string Label() const override { return "main body / content"; }
     cv::Scalar Colour() const override { return {40, 120, 40}; }
     bool Run(const cv::Mat& page, DetectorResult& result) const override {
-        cv::Mat image = PrivateCopy(page);
+        cv::Mat image = PageView(page);
         CImageAlgorithmFindMainRegion region(FIND_ALL_REGIONS);
         cv::Mat lineImage;
         CImageAlgorithmFindMainRegion::TableCellMap cells;

@@ -1,11 +1,14 @@
 """Generates a training or held-out set for one network into an .npz file.
 
-    /usr/bin/python3 make_data.py NETWORK SPLIT COUNT OUT.npz [WORKERS]
+    /usr/bin/python3 make_data.py NETWORK SPLIT COUNT OUT.npz [WORKERS [FIRST]]
+
+FIRST skips that many seeds of the split, so a large set can be made in parts.
 
 NETWORK: rotation | pagenumber | pagetype | mainbody | stamp. SPLIT: train or held (different seeds).
 """
 
 import multiprocessing as mp
+import os
 import sys
 
 import cv2
@@ -17,17 +20,60 @@ import windows
 SEEDS = {"train": 1000, "held": 9000000}
 
 
-def rotation_sample(seed):
+# Rotation pages come at the widths real scans arrive in (75 dpi title pages to 300 dpi A4),
+# drawn at that size so that the letters are as sharp as a scanner leaves them before the
+# recogniser scales its window down.
+ROTATION_WIDTHS = (700, 2600)
+ROTATION_TRAIN_CROP = 256  # training crop of each 512 window (the network is convolutional)
+ROTATION_MIN_INK = 0.01    # share of dark pixels a training crop needs to show any text
+ROTATION_MAX_INK = 0.35    # more is rather a picture, a halftone or a scanner border
+ROTATION_CJK_SHARE = float(os.environ.get("ROTATION_CJK_SHARE", "0.25"))  # pages in Chinese
+
+
+def rotation_page(seed):
+    """One text page turned 0..3 quarter turns: the windows the recogniser would classify.
+
+    Returns (name, window, k) for the upper and lower windows and the whole page of each turn."""
     rng = np.random.default_rng(seed)
     # Text pages only: a page without text has no orientation to learn from.
-    kind = int(rng.choice([pagegen.ORDINARY, pagegen.TABLE, pagegen.CERTIFICATE], p=[0.7, 0.2, 0.1]))
-    img, _ = pagegen.random_page(rng, width=int(rng.uniform(450, 1100)), kind=kind)
-    k = int(rng.integers(4))
-    turned = windows.turn(img, k)
-    regions = windows.rotation_regions(turned)
-    name = str(rng.choice(list(regions.keys()), p=[0.4, 0.4, 0.2] if len(regions) == 3 else None))
-    win = windows.rotation_classify_window(regions[name])
-    return cv2.cvtColor(win, cv2.COLOR_BGR2GRAY), k
+    kind = int(rng.choice([pagegen.ORDINARY, pagegen.TABLE, pagegen.CERTIFICATE], p=[0.75, 0.15, 0.1]))
+    lo, hi = ROTATION_WIDTHS
+    width = int(np.exp(rng.uniform(np.log(lo), np.log(hi))))
+    img, _ = pagegen.random_page(rng, width=width, kind=kind, cjk=bool(rng.random() < ROTATION_CJK_SHARE))
+    out = []
+    for k in range(4):
+        regions = windows.rotation_regions(windows.turn(img, k))
+        for name in ("upper", "lower", "whole"):
+            out.append((name, cv2.cvtColor(windows.rotation_classify_window(regions[name]), cv2.COLOR_BGR2GRAY), k))
+    return rng, out
+
+
+def rotation_sample(seed):
+    """Training crops of one page's windows, each showing some ink."""
+    rng, windows_ = rotation_page(seed)
+    c = ROTATION_TRAIN_CROP
+    out = []
+    for name, win, k in windows_:
+        if name == "whole" and rng.random() < 0.5:
+            continue
+        best, best_ink = None, -1.0
+        for _ in range(4):
+            oy, ox = int(rng.integers(0, win.shape[0] - c + 1)), int(rng.integers(0, win.shape[1] - c + 1))
+            crop = win[oy:oy + c, ox:ox + c]
+            ink = float(np.mean(crop < 128))
+            if ink > ROTATION_MAX_INK:  # a picture or a dark border rather than text
+                ink = ROTATION_MAX_INK - ink
+            if ink > best_ink:
+                best, best_ink = crop, ink
+        if best_ink >= ROTATION_MIN_INK:
+            out.append((np.ascontiguousarray(best), k))
+    return out
+
+
+def rotation_held(seed):
+    """Held-out: every window of the page whole, labelled with the page's turn."""
+    _, windows_ = rotation_page(seed)
+    return [(win, k) for _, win, k in windows_]
 
 
 def pagetype_sample(seed):
@@ -105,18 +151,20 @@ def stamp_sample(seed):
     return detector_sample(seed, 600, 820, "stamp")
 
 
-MAKERS = {"rotation": rotation_sample, "pagetype": pagetype_sample, "pagenumber": pagenumber_samples,
+MAKERS = {"rotation": rotation_sample, "rotation_held": rotation_held, "pagetype": pagetype_sample, "pagenumber": pagenumber_samples,
           "mainbody": mainbody_sample, "stamp": stamp_sample}
 
 
 def main():
     net, split, count, out = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
     workers = int(sys.argv[5]) if len(sys.argv) > 5 else 3
+    first = int(sys.argv[6]) if len(sys.argv) > 6 else 0
     base = SEEDS[split] + {"rotation": 0, "pagenumber": 100000, "pagetype": 200000, "mainbody": 300000,
-                           "stamp": 400000}[net]
+                           "stamp": 400000}[net] + first
+    maker = MAKERS["rotation_held" if net == "rotation" and split == "held" else net]
     with mp.Pool(workers) as pool:
-        results = pool.map(MAKERS[net], range(base, base + count), chunksize=16)
-    if net == "pagenumber":
+        results = pool.map(maker, range(base, base + count), chunksize=4)
+    if net in ("pagenumber", "rotation"):
         results = [r for page in results for r in page]
     if net in ("mainbody", "stamp"):
         x = np.empty(len(results), dtype=object)

@@ -260,14 +260,15 @@ def ink_colour(rng, paper):
     return (v, v, v)
 
 
-def compose(rng, width, height, kind=None):
-    """Draws a page; kind forces a page type (None: drawn from a mix)."""
+def compose(rng, width, height, kind=None, cjk=None):
+    """Draws a page; kind forces a page type, cjk the script (None: drawn from a mix)."""
     page = Page(rng, width, height, paper_colour(rng))
     if kind is None:
         kind = int(rng.choice(5, p=[0.5, 0.15, 0.1, 0.1, 0.15]))
     page.type = kind
     ink = ink_colour(rng, None)
-    cjk = rng.random() < 0.4
+    if cjk is None:
+        cjk = rng.random() < 0.4
     scale = width / 1000.0
     size = max(7, int(rng.uniform(11, 26) * scale))
     ml, mr = int(width * rng.uniform(0.06, 0.16)), int(width * rng.uniform(0.06, 0.16))
@@ -449,13 +450,13 @@ def red_print(page, rng):
             page.draw.text((x, y), str(rng.choice(["\u00b6", "\u00a7", "*", "+"])) + " " + word(rng), fill=red, font=f)
 
 
-def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=False):
+def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=False, cjk=None):
     """A finished page: (BGR image, ground truth dict). red_text adds red print that is no seal."""
     if width is None:
         width = int(rng.uniform(600, 1400))
     aspect = rng.uniform(1.3, 1.5) if rng.random() < 0.85 else rng.uniform(0.65, 0.8)
     height = int(width * aspect)
-    page = compose(rng, width, height, kind)
+    page = compose(rng, width, height, kind, cjk)
     if number is None:
         number = rng.random() < 0.5
     if number and page.type in (ORDINARY, TABLE, OTHER):

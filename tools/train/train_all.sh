@@ -17,21 +17,24 @@ networks=("$@")
 [ ${#networks[@]} -eq 0 ] && networks=(rotation mainbody stamp pagenumber pagetype)
 for net in "${networks[@]}"; do
     case "$net" in
-        rotation)   train=4000; held=600 ;;
+        rotation)   train=750;  held=150 ;;   # pages; each gives about 10 training crops, 12 held-out windows
         mainbody)   train=1600; held=200 ;;
         stamp)      train=1000; held=200 ;;
         pagenumber) train=800;  held=150 ;;
-        pagetype)   train=1500; held=300 ;;
+        pagetype)   train=1000; held=250 ;;
         *) echo "unknown network $net" >&2; exit 2 ;;
     esac
     [ -f "$data/${net}_train.npz" ] || $py make_data.py "$net" train "$train" "$data/${net}_train.npz" "$jobs"
     [ -f "$data/${net}_held.npz" ] || $py make_data.py "$net" held "$held" "$data/${net}_held.npz" "$jobs"
     case "$net" in
         rotation)
-            HELD_COUNT=300 TRAIN_THREADS=3 TRAIN_STEPS=150 $py train_classifier.py rotation \
-                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 5 ;;
-        pagenumber|pagetype)
+            TRAIN_THREADS=4 TRAIN_BATCH=32 TRAIN_STEPS=150 $py train_classifier.py rotation \
+                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 8 ;;
+        pagenumber)
             TRAIN_THREADS=3 TRAIN_STEPS=60 $py train_classifier.py "$net" \
+                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 5 ;;
+        pagetype)
+            TRAIN_THREADS=2 TRAIN_STEPS=80 $py train_classifier.py "$net" \
                 "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 5 ;;
         mainbody|stamp)
             TRAIN_THREADS=2 TRAIN_STEPS=60 $py train_detector.py "$net" \

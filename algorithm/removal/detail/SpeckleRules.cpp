@@ -113,6 +113,18 @@ cv::Mat SpeckleEdges(const cv::Mat& blurred) {
     return edges;
 }
 
+cv::Mat SpeckleEdgeCandidates(const cv::Mat& blurred) {
+    cv::Mat candidates;
+    cv::Canny(blurred, candidates, kCannyLow, kCannyLow, kCannyAperture, false);
+    return candidates;
+}
+
+cv::Mat SpeckleStrongEdges(const cv::Mat& blurred) {
+    cv::Mat strong;
+    cv::Canny(blurred, strong, kCannyHigh, kCannyHigh, kCannyAperture, false);
+    return strong;
+}
+
 GroupMeasures MeasureGroup(const cv::Mat& dark, const cv::Rect& box, int area) {
     GroupMeasures m;
     m.box = box;

@@ -27,6 +27,12 @@ SpecklePlanes MakeSpecklePlanes(const cv::Mat& image, float factor, double light
 // Canny edges of the blurred plane, as the edge rules count them.
 cv::Mat SpeckleEdges(const cv::Mat& blurred);
 
+// The two sets the hysteresis of SpeckleEdges joins: every thinned pixel above the low threshold
+// (candidates) and every thinned pixel above the high one (strong). Canny with both thresholds
+// at one level keeps exactly the thinned pixels above it.
+cv::Mat SpeckleEdgeCandidates(const cv::Mat& blurred);
+cv::Mat SpeckleStrongEdges(const cv::Mat& blurred);
+
 // Measurements of one group inside its bounding box.
 struct GroupMeasures {
     cv::Rect box;

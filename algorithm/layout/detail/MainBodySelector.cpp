@@ -1,29 +1,16 @@
-// Main body of a page: the rectangle of its running text.
-//
-// Method: a detector proposes a body on the grey work image; it is stretched to cover at least
-// 15 % ... 85 % of the height. Content blocks (found here with a median-cleaned, row-smeared
-// content image) and tables that overlap it are collected: tables whole; content blocks only
-// when they hold real content that is neither an isolated page number nor a lone running
-// header, and then only their part inside the body unless a noticeable share of their ink lies
-// outside it. The body is the bounding box of what was collected; blocks that continue directly
-// below it and are wide and tall enough are added in a second pass.
+#include "layout/detail/MainBodySelector.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
-#include <utility>
 
-#include "frame/AnalysisHooks.h"
 #include "internal/ContentBlockRules.h"
 #include "internal/ContentTests.h"
 #include "internal/ImageChecks.h"
 #include "internal/InkIntegral.h"
 #include "internal/Rounding.h"
 #include "internal/RunComponents.h"
-#include "layout/CImageAlgorithmFindMainRegion.h"
-#include "recognition/CImageRecognizeTool.h"
 
 namespace {
 
@@ -70,8 +57,6 @@ constexpr double kHeaderBandLeft = 0.1, kHeaderBandRight = 0.9;
 constexpr int kHeaderBandExtraHeight = 5;
 constexpr float kHeaderIsolation = 0.9f;
 
-bool HasArea(const cv::Rect& r) { return r.width > 0 && r.height > 0; }
-
 // Accumulated bounding box; seeded from a rectangle with its edges swapped, so that a first
 // merge inside it gives that merge's own box.
 struct Extent {
@@ -88,46 +73,9 @@ struct Extent {
 
 }  // namespace
 
-// The slot of the replaceable main-body detector; empty means the library's own recogniser.
-namespace {
+namespace algorithm {
 
-struct DetectorSlot {
-    std::mutex guard;
-    MainBodyDetector detector;
-};
-
-DetectorSlot& Slot() {
-    static DetectorSlot slot;
-    return slot;
-}
-
-}  // namespace
-
-MainBodyDetector ReplaceMainBodyDetector(MainBodyDetector detector) {
-    DetectorSlot& slot = Slot();
-    std::lock_guard<std::mutex> lock(slot.guard);
-    std::swap(slot.detector, detector);
-    return detector;
-}
-
-namespace {
-
-// The detector in the slot, or the recogniser when the slot is empty; called outside the lock.
-cv::Rect DetectMainBody(cv::Mat& grey) {
-    MainBodyDetector detector;
-    {
-        DetectorSlot& slot = Slot();
-        std::lock_guard<std::mutex> lock(slot.guard);
-        detector = slot.detector;
-    }
-    if (detector) return detector(grey);
-    return CImageRecognizeTool::RecognizeMainBody(grey);
-}
-
-}  // namespace
-
-bool CImageAlgorithmFindMainRegion::FindContentsForMainBody(cv::Mat& contentImage,
-                                                            std::vector<cv::Rect>& blockList) {
+bool MainBodySelector::FindBlocks(const cv::Mat& contentImage, std::vector<cv::Rect>& blockList) {
     if (contentImage.empty() || contentImage.channels() != 1 || contentImage.depth() != CV_8U) return false;
     const int rows = contentImage.rows;
     const int cols = contentImage.cols;
@@ -136,12 +84,12 @@ bool CImageAlgorithmFindMainRegion::FindContentsForMainBody(cv::Mat& contentImag
     cv::dilate(cleaned, smeared,
                cv::getStructuringElement(cv::MORPH_CROSS, cv::Size(kSmearWidth, kSmearHeight)));
     cv::Mat stats;
-    const int count = algorithm::ComponentBoxesByRuns(smeared, stats);
-    const algorithm::InkIntegral ink(contentImage);
+    const int count = ComponentBoxesByRuns(smeared, stats);
+    const InkIntegral ink(contentImage);
     for (int label = 1; label < count; ++label) {
-        const cv::Rect box = algorithm::ComponentBox(stats, label);
+        const cv::Rect box = ComponentBox(stats, label);
         const int area = stats.at<int>(label, cv::CC_STAT_AREA);
-        if (!algorithm::IsBlockShaped(box, area, contentImage.size(), kMinBlockWidth)) continue;
+        if (!IsBlockShaped(box, area, contentImage.size(), kMinBlockWidth)) continue;
         const int x = box.x, y = box.y, w = box.width, h = box.height;
         cv::Rect block;
         block.x = std::max(0, x + kBlockLeftTrim);
@@ -156,7 +104,7 @@ bool CImageAlgorithmFindMainRegion::FindContentsForMainBody(cv::Mat& contentImag
     return true;
 }
 
-void CImageAlgorithmFindMainRegion::ExpandSmallIntialMainBody(cv::Rect& rect, cv::Size size) {
+void MainBodySelector::StretchToBodyBand(cv::Rect& rect, cv::Size size) {
     if (!HasArea(rect) || size.width <= 0 || size.height <= 0) return;
     const int top = static_cast<int>(size.height * kBodyTop);
     const int bottom = static_cast<int>(size.height * kBodyBottom);
@@ -168,16 +116,11 @@ void CImageAlgorithmFindMainRegion::ExpandSmallIntialMainBody(cv::Rect& rect, cv
     if (short_ > 0) rect.height += short_;
 }
 
-bool CImageAlgorithmFindMainRegion::FindMainBody(cv::Mat& grey, cv::Mat& binary,
-                                                 std::vector<cv::Rect>& candidates, int tableCount,
-                                                 cv::Rect& detected, cv::Rect& merged) {
-    if (algorithm::IsEmptyImage(grey) || algorithm::IsEmptyImage(binary) || candidates.empty()) return false;
+cv::Rect MainBodySelector::Merge(const cv::Mat& binary, const std::vector<cv::Rect>& candidates,
+                                 int tableCount, const cv::Rect& proposed) {
     const int firstTable = static_cast<int>(candidates.size()) - std::max(0, tableCount);
-    cv::Rect body = DetectMainBody(grey);
-    if (!HasArea(body)) return false;
-    detected = merged = body;
-    ExpandSmallIntialMainBody(body, grey.size());
-    const cv::Rect stretched = body;
+    cv::Rect stretched = proposed;
+    StretchToBodyBand(stretched, binary.size());
 
     Extent extent(stretched);
     std::vector<size_t> below;
@@ -192,7 +135,7 @@ bool CImageAlgorithmFindMainRegion::FindMainBody(cv::Mat& grey, cv::Mat& binary,
         } else if (isTable) {
             extent.Merge(K);
         } else {
-            const cv::Rect part = GetFromIntersectContent(binary, K, I);
+            const cv::Rect part = PartInBody(binary, K, I);
             if (HasArea(part)) extent.Merge(part);
         }
     }
@@ -208,22 +151,21 @@ bool CImageAlgorithmFindMainRegion::FindMainBody(cv::Mat& grey, cv::Mat& binary,
             continue;
         extent.Merge(K);
     }
-    merged = cv::Rect(std::min(extent.minX, extent.maxX), std::min(extent.minY, extent.maxY),
-                      std::abs(extent.maxX - extent.minX), std::abs(extent.maxY - extent.minY));
-    return true;
+    return cv::Rect(std::min(extent.minX, extent.maxX), std::min(extent.minY, extent.maxY),
+                    std::abs(extent.maxX - extent.minX), std::abs(extent.maxY - extent.minY));
 }
 
-cv::Rect CImageAlgorithmFindMainRegion::GetFromIntersectContent(cv::Mat& binary, cv::Rect X, cv::Rect I) {
-    if (algorithm::IsEmptyImage(binary) || !HasArea(X) || !HasArea(I)) return cv::Rect();
+cv::Rect MainBodySelector::PartInBody(const cv::Mat& binary, const cv::Rect& X, const cv::Rect& I) {
+    if (IsEmptyImage(binary) || !HasArea(X) || !HasArea(I)) return cv::Rect();
     const cv::Point P((2 * X.x + X.width) / 2, (2 * X.y + X.height) / 2);
-    const int n = algorithm::CountInk(binary, X);
+    const int n = CountInk(binary, X);
     cv::Mat view = binary(X & cv::Rect(0, 0, binary.cols, binary.rows));
-    if (!IsValidContent(binary, view, X, n)) return cv::Rect();
-    if (IsPageNumContent(binary, X, n, P) || IsHeaderContent(binary, X, n, P)) return cv::Rect();
+    if (!IsRealContent(binary, view, X, n)) return cv::Rect();
+    if (IsPageNumber(binary, X, n, P) || IsRunningHeader(binary, X, P)) return cv::Rect();
     if (I == X) return I;
     const double a = I.area();
     const double v = a / X.area();
-    const double m = algorithm::CountInk(binary, I);
+    const double m = CountInk(binary, I);
     if (v < kMinOverlapShare || (m / a < kSparseInk && v < kSparseOverlapShare) ||
         (m / a < kThinInk && v < kThinOverlapShare))
         return cv::Rect();
@@ -236,9 +178,9 @@ cv::Rect CImageAlgorithmFindMainRegion::GetFromIntersectContent(cv::Mat& binary,
     return I;
 }
 
-bool CImageAlgorithmFindMainRegion::IsValidContent(cv::Mat& binary, cv::Mat& view, cv::Rect X, int n) {
+bool MainBodySelector::IsRealContent(const cv::Mat& binary, const cv::Mat& view, const cv::Rect& X, int n) {
     if (view.empty() || !HasArea(X)) return false;
-    if (n <= kMaxSpeckInk && algorithm::IsRegionIsolated(binary, X, n, kSpeckIsolation)) return false;
+    if (n <= kMaxSpeckInk && IsRegionIsolated(binary, X, n, kSpeckIsolation)) return false;
     if (n > kSureContentInk || (X.height > kSureContentSide && X.width > kSureContentSide)) return true;
     const int dc = view.cols / 10 > 9 ? 10 : view.cols / 10 + 1;
     const int dr = view.rows / 10 > 9 ? 10 : view.rows / 10 + 1;
@@ -251,30 +193,24 @@ bool CImageAlgorithmFindMainRegion::IsValidContent(cv::Mat& binary, cv::Mat& vie
     return inkedRows >= kMinInkedLines && inkedCols >= kMinInkedLines;
 }
 
-bool CImageAlgorithmFindMainRegion::IsPageNumContent(cv::Mat& binary, cv::Rect X, int n, cv::Point P) {
+bool MainBodySelector::IsPageNumber(const cv::Mat& binary, const cv::Rect& X, int n, const cv::Point& P) {
     if (!HasArea(X) || n > kMaxPageNumInk) return false;
-    return algorithm::IsAtPageNumPosition(X, cv::Point2d(P), binary.cols, binary.rows) &&
-           algorithm::IsInkIsolated(binary, X, n,
-                                    algorithm::kIsolateVertically | algorithm::kIsolateHorizontally,
-                                    2 * X.width, X.height, kPageNumIsolation);
+    return IsAtPageNumPosition(X, cv::Point2d(P), binary.cols, binary.rows) &&
+           IsInkIsolated(binary, X, n, kIsolateVertically | kIsolateHorizontally, 2 * X.width, X.height,
+                         kPageNumIsolation);
 }
 
-bool CImageAlgorithmFindMainRegion::IsHeaderContent(cv::Mat& binary, cv::Rect X, int, cv::Point P) {
+bool MainBodySelector::IsRunningHeader(const cv::Mat& binary, const cv::Rect& X, const cv::Point& P) {
     if (!HasArea(X) || binary.rows <= 0) return false;
     const double centre = static_cast<double>(P.y) / binary.rows;
     if (!(centre > kHeaderTop && centre < kHeaderBottom) || X.height < kMinHeaderHeight ||
         X.height > kMaxHeaderHeight)
         return false;
-    const int left = algorithm::RoundHalfAwayFromZero(binary.cols * kHeaderBandLeft);
-    const int right = algorithm::RoundHalfAwayFromZero(binary.cols * kHeaderBandRight);
+    const int left = RoundHalfAwayFromZero(binary.cols * kHeaderBandLeft);
+    const int right = RoundHalfAwayFromZero(binary.cols * kHeaderBandRight);
     const cv::Rect band(left, X.y, right - left, X.height + kHeaderBandExtraHeight);
-    const int m = algorithm::CountInk(binary, band);
-    return algorithm::IsInkIsolated(binary, band, m, algorithm::kIsolateVertically, 0, 2 * X.height,
-                                    kHeaderIsolation);
+    const int m = CountInk(binary, band);
+    return IsInkIsolated(binary, band, m, kIsolateVertically, 0, 2 * X.height, kHeaderIsolation);
 }
 
-void CImageAlgorithmFindMainRegion::RestoreMainBodyRatio(cv::Mat& image, cv::Rect merged, cv::Rect detected) {
-    if (algorithm::IsEmptyImage(image)) return;
-    mainBody = ToInput(merged, image.size());
-    detectedBody = ToInput(detected, image.size());
-}
+}  // namespace algorithm

@@ -1,22 +1,13 @@
-// Ruled tables, second half: the cells of each table found by the outline search.
-//
-// Per table (its rectangle grown by 2 pixels): joints closer than the alignment tolerance across
-// a row (column) whose connecting strip is partly covered by rulings get a line drawn between
-// them, closing gaps left by faint or broken rules. The contours of the mended lines with their
-// holes are the candidate cells; a candidate that is the table's own outline is drawn but not
-// kept, the others are kept when more than three joint contours lie around them. Nested
-// candidates are resolved: a cell inside another is dropped, and a cell tiled by two or more
-// others becomes a sub-table with those cells.
+#include "layout/detail/TableCellFinder.h"
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <set>
 
 #include "common/CImageAlgorithmCommon.h"
 #include "internal/InkIntegral.h"
-#include "layout/CImageAlgorithmFindTable.h"
 #include "layout/detail/TableCellTracer.h"
 #include "layout/detail/TableJoints.h"
 
@@ -37,14 +28,16 @@ double Area(const cv::Rect& r) { return static_cast<double>(r.width) * r.height;
 
 }  // namespace
 
-bool CImageAlgorithmFindTable::FindTableCells(cv::Mat& binary, std::vector<cv::Rect>& tableList,
-                                              cv::Mat& lineMask, cv::Mat& jointMask,
-                                              TableCellMap& workCells) {
-    if (binary.empty() || tableList.empty()) return false;
+namespace algorithm {
+
+TableCellFinder::TableCellFinder(int maxJointArea, int alignTolerance)
+    : maxJointArea_(maxJointArea), alignTolerance_(alignTolerance) {}
+
+void TableCellFinder::FindCells(const cv::Mat& binary, std::vector<cv::Rect>& tableList, cv::Mat& lineMask,
+                                const cv::Mat& jointMask, CellMap& cells,
+                                std::vector<SubTable>& subTables) const {
+    if (binary.empty() || tableList.empty()) return;
     cv::Mat cellCanvas = cv::Mat::zeros(binary.size(), CV_8UC1);
-    // Sub-tables are recorded under positions in the list GetTables returns, where this run's
-    // tables will start after the earlier runs' ones.
-    const std::uint64_t firstOfRun = tables.size();
     const size_t tableCount = tableList.size();
     for (size_t i = 0; i < tableCount; ++i) {
         cv::Rect region(tableList[i].x - kTableMarginPx, tableList[i].y - kTableMarginPx,
@@ -52,63 +45,59 @@ bool CImageAlgorithmFindTable::FindTableCells(cv::Mat& binary, std::vector<cv::R
         cv::Size size = binary.size();
         region = CImageAlgorithmCommon::GetSafeRectOfImage(region, size);
         if (region.width <= 0 || region.height <= 0) continue;
-        cv::Mat binaryView = binary(region);
-        cv::Mat lineView = lineMask(region);
-        cv::Mat jointView = jointMask(region);
-        cv::Mat mended = ConnectBreakLine(jointView, lineView, binaryView);
-        std::vector<cv::Rect> cells;
-        ExtractCellsFromTableLines(mended, region, cellCanvas, jointView, cells);
+        const cv::Mat lineView = lineMask(region);
+        const cv::Mat jointView = jointMask(region);
+        const cv::Mat mended = MendRulings(jointView, lineView);
+        std::vector<cv::Rect> tableCells;
+        TraceCells(mended, region, cellCanvas, jointView, tableCells);
         std::vector<cv::Rect> split;
-        FilterTableCells(cellCanvas, cells, split);
-        if (!cells.empty()) workCells[i] = cells;
+        ResolveNestedCells(cellCanvas, tableCells, split);
+        if (!tableCells.empty()) cells[i] = tableCells;
         if (!split.empty()) {
             tableList.push_back(split.front());
             const size_t subTable = tableList.size() - 1;
-            workCells[subTable] = std::vector<cv::Rect>(split.begin() + 1, split.end());
-            subTableParents[firstOfRun + subTable] = firstOfRun + i;
+            cells[subTable] = std::vector<cv::Rect>(split.begin() + 1, split.end());
+            subTables.emplace_back(subTable, i);
         }
     }
     cv::add(lineMask, cellCanvas, lineMask);
-    return true;
 }
 
-cv::Mat CImageAlgorithmFindTable::ConnectBreakLine(cv::Mat& jointView, cv::Mat& lineView,
-                                                   cv::Mat& /*binaryView*/) {
-    std::vector<cv::Point> points = algorithm::JointPoints(jointView, maxJointArea);
+cv::Mat TableCellFinder::MendRulings(const cv::Mat& jointView, const cv::Mat& lineView) const {
+    std::vector<cv::Point> points = JointPoints(jointView, maxJointArea_);
     if (points.empty() || lineView.empty()) return cv::Mat();
     cv::Mat mended = lineView.clone();
-    ConnectNeighborJoints(lineView, points, mended, true);
-    ConnectNeighborJoints(lineView, points, mended, false);
+    CloseGapsAlong(lineView, points, mended, true);
+    CloseGapsAlong(lineView, points, mended, false);
     return mended;
 }
 
-bool CImageAlgorithmFindTable::ConnectNeighborJoints(cv::Mat& lineView, std::vector<cv::Point>& points,
-                                                     cv::Mat& mended, bool horizontal) {
+bool TableCellFinder::CloseGapsAlong(const cv::Mat& lineView, std::vector<cv::Point>& points, cv::Mat& mended,
+                                     bool horizontal) const {
     if (lineView.empty() || points.empty() || mended.empty()) return false;
-    algorithm::OrderJoints(points, jointAlignTolerance, horizontal);
+    OrderJoints(points, alignTolerance_, horizontal);
     for (size_t k = 1; k < points.size(); ++k) {
         const cv::Point p = points[k - 1];
         const cv::Point q = points[k];
         const int across = horizontal ? std::abs(p.y - q.y) : std::abs(p.x - q.x);
-        if (across >= jointAlignTolerance) continue;
+        if (across >= alignTolerance_) continue;
         const cv::Rect strip(std::min(p.x, q.x), std::min(p.y, q.y), std::abs(p.x - q.x) + 1,
                              std::abs(p.y - q.y) + 1);
         // Measured on the unmended lines, so the horizontal pass does not feed the vertical one.
-        const double fill = static_cast<double>(algorithm::CountInk(lineView, strip)) / Area(strip);
+        const double fill = static_cast<double>(CountInk(lineView, strip)) / Area(strip);
         if (fill > kMinGapFill && fill < kMaxGapFill) cv::line(mended, p, q, cv::Scalar(255), 1, cv::LINE_8);
     }
     return true;
 }
 
-void CImageAlgorithmFindTable::ExtractCellsFromTableLines(cv::Mat& mended, cv::Rect region,
-                                                          cv::Mat& cellCanvas, cv::Mat& jointView,
-                                                          std::vector<cv::Rect>& cells) {
-    algorithm::CellTraceRules rules;  // the defaults are this class's rules
-    algorithm::TraceTableCells(mended, region, cellCanvas, jointView, cv::Point(0, 0), rules, cells);
+void TableCellFinder::TraceCells(const cv::Mat& mended, const cv::Rect& region, cv::Mat& cellCanvas,
+                                 const cv::Mat& jointView, std::vector<cv::Rect>& cells) {
+    const CellTraceRules rules;  // the defaults are the table finder's rules
+    TraceTableCells(mended, region, cellCanvas, jointView, cv::Point(0, 0), rules, cells);
 }
 
-void CImageAlgorithmFindTable::FilterTableCells(cv::Mat& cellCanvas, std::vector<cv::Rect>& cells,
-                                                std::vector<cv::Rect>& split) {
+void TableCellFinder::ResolveNestedCells(cv::Mat& cellCanvas, std::vector<cv::Rect>& cells,
+                                         std::vector<cv::Rect>& split) {
     if (cellCanvas.empty() || cells.empty()) return;
     std::set<size_t> remove;
     std::map<size_t, std::set<size_t>> contains;
@@ -158,3 +147,5 @@ void CImageAlgorithmFindTable::FilterTableCells(cv::Mat& cellCanvas, std::vector
         cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(*it));
     }
 }
+
+}  // namespace algorithm

@@ -21,16 +21,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "internal/DarkMasks.h"
 #include "internal/GreyConversion.h"
 #include "internal/GreyLevels.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
-#include "internal/MarginBand.h"
 #include "internal/OtsuThreshold.h"
 #include "internal/PageScale.h"
 #include "internal/Rounding.h"
 #include "internal/RunComponents.h"
+#include "removal/detail/DarkMasks.h"
+#include "removal/detail/MarginBand.h"
 
 namespace {
 

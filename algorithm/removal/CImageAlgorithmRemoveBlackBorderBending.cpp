@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "internal/DarkMasks.h"
 #include "internal/ImageChecks.h"
 #include "internal/PageScale.h"
 #include "internal/Rounding.h"
 #include "internal/RunComponents.h"
 #include "removal/CImageAlgorithmRemoveBlackBorder.h"
+#include "removal/detail/DarkMasks.h"
 
 namespace {
 

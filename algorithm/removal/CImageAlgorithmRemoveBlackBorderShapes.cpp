@@ -12,13 +12,13 @@
 #include <cmath>
 #include <vector>
 
-#include "internal/DarkMasks.h"
 #include "internal/ImageChecks.h"
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
 #include "internal/Rounding.h"
-#include "internal/RowColumnFill.h"
 #include "removal/CImageAlgorithmRemoveBlackBorder.h"
+#include "removal/detail/DarkMasks.h"
+#include "removal/detail/RowColumnFill.h"
 
 namespace {
 

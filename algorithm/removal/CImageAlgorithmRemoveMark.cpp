@@ -23,16 +23,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "internal/DarkMasks.h"
 #include "internal/GreyConversion.h"
 #include "internal/GreyLevels.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
-#include "internal/MarginBand.h"
 #include "internal/PageScale.h"
 #include "internal/RectAngle.h"
-#include "internal/RowColumnFill.h"
 #include "internal/RunComponents.h"
+#include "removal/detail/DarkMasks.h"
+#include "removal/detail/MarginBand.h"
+#include "removal/detail/OutsideBoxFilter.h"
+#include "removal/detail/RowColumnFill.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ constexpr int kBaseMinDark = 200;            // dark pixels on an A4 page at 300
 constexpr int kBaseMaxDark = 3000;           // dark pixels on an A4 page at 300 dpi
 constexpr int kBaseMaskDistance = 8;         // pixels on an A4 page at 300 dpi
 constexpr float kMaskRateTolerance = 0.25f;  // rate within 1 +- this keeps the base distance
+constexpr int kBlurKernel = 3;               // pixels, Gaussian with the sigma OpenCV derives
+constexpr int kBlurReach = kBlurKernel / 2;  // pixels
 
 }  // namespace
 
@@ -178,13 +181,34 @@ bool CImageAlgorithmRemoveMark::RecognizeMark(cv::Mat& image) {
 bool CImageAlgorithmRemoveMark::Preprocess(cv::Mat& image, cv::Mat& grey, cv::Mat& dark, cv::Mat& nearDark) {
     if (algorithm::CheckInput(image, algorithm::kGreyOrBgrPage) != algorithm::InputFit::Accepted)
         return false;
-    if (!algorithm::MakeBlueFirstGrey(image, grey)) return false;
-    if (grey.data == image.data) grey = grey.clone();  // painted below: never the caller's pixels
-    cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0.0);
+    cv::Mat unblurred;
+    if (!algorithm::MakeBlueFirstGrey(image, unblurred)) return false;
+    // The content box is painted black below, so the blur is computed in the margin band only
+    // (the blurred image never shares the caller's pixels); when black counts as dark, the
+    // near-dark mask is set in the whole box, and it too is grown in the band only.
+    const algorithm::ContentBox content = algorithm::MarginContentBox(image.rows, image.cols, marginRatio);
+    const cv::Rect box = content.HasArea() ? content.Box() : cv::Rect();
+    algorithm::FilterOutsideBox(
+        unblurred, box, kBlurReach,
+        [](const cv::Mat& in, cv::Mat& out) {
+            cv::GaussianBlur(in, out, cv::Size(kBlurKernel, kBlurKernel), 0.0);
+        },
+        0, grey);
+    unblurred.release();
     contentLeft = contentRight = contentTop = contentBottom = 0;
     if (!ProcessCenterRegion(grey, contentLeft, contentRight, contentTop, contentBottom)) return false;
     algorithm::MakeDarkImage(grey, lightThreshold, dark);
-    algorithm::MakeNearDarkMask(dark, maskDistance, nearDark);
+    cv::Mat black(1, 1, CV_8UC1, cv::Scalar(0)), blackIsDark;
+    algorithm::MakeDarkImage(black, lightThreshold, blackIsDark);
+    const int distance = maskDistance;
+    if (distance <= 0 || blackIsDark.at<uchar>(0, 0) == 0) {
+        algorithm::MakeNearDarkMask(dark, distance, nearDark);
+        return true;
+    }
+    algorithm::FilterOutsideBox(
+        dark, box, distance - 1,
+        [distance](const cv::Mat& in, cv::Mat& out) { algorithm::MakeNearDarkMask(in, distance, out); },
+        blackIsDark.at<uchar>(0, 0), nearDark);
     return true;
 }
 

@@ -6,8 +6,9 @@
 // folder) until a copy is refused or STEPS steps are done, then asks for the whole tree twice at
 // once (getTree). Throughout, OTHER_USER uploads a small file every 200 ms and each upload's
 // answer time is kept. The server's resident memory (SERVER_PID) is sampled every 50 ms. Prints
-// each step, the tree answers and the summary: uploads answered, within 1 s, slowest; the
-// server's peak memory.
+// each step, the tree answers and the summary: uploads answered, within 1 s, slowest, and when
+// each slower one started (seconds from the start, to set beside the steps'); the server's peak
+// memory.
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "VornelYunInterface.h"
@@ -77,7 +79,9 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
+    const auto begin = Clock::now();
     std::vector<double> uploadSeconds;
+    std::vector<std::pair<double, double>> slowUploads;  // start, seconds
     int uploadFailures = 0;
     std::thread uploader([&] {
         std::wstring folder;
@@ -92,6 +96,8 @@ int main(int argc, char** argv) {
             const double seconds = Seconds(start);
             if (result == 0) {
                 uploadSeconds.push_back(seconds);
+                if (seconds > 1.0)
+                    slowUploads.emplace_back(std::chrono::duration<double>(start - begin).count(), seconds);
             } else {
                 ++uploadFailures;
             }
@@ -120,7 +126,8 @@ int main(int argc, char** argv) {
             break;
         }
         items = 2 * items + 2;
-        std::printf("step %d: two copies, tree now %ld items, %.3f s\n", step, items, seconds);
+        std::printf("step %d: two copies, tree now %ld items, %.3f s (ended at %.1f s)\n", step, items,
+                    seconds, Seconds(begin));
         std::fflush(stdout);
         tree = next;
     }
@@ -133,8 +140,8 @@ int main(int argc, char** argv) {
             TreeInfo* answer = nullptr;
             const auto start = Clock::now();
             const int result = reader.files.GetFileInfoTree(tree, &answer, false);
-            std::printf("getTree %d: result %d (%d) after %.3f s\n", r, result,
-                        reader.files.GetLastResponseCode(), Seconds(start));
+            std::printf("getTree %d: result %d (%d) after %.3f s (ended at %.1f s)\n", r, result,
+                        reader.files.GetLastResponseCode(), Seconds(start), Seconds(begin));
             if (answer) ReleaseTreeInfo(answer);
         });
     }
@@ -144,6 +151,8 @@ int main(int argc, char** argv) {
     uploader.join();
     sampler.join();
 
+    for (const auto& [at, seconds] : slowUploads)
+        std::printf("upload started at %.1f s answered after %.3f s\n", at, seconds);
     std::sort(uploadSeconds.begin(), uploadSeconds.end());
     const auto within =
         std::count_if(uploadSeconds.begin(), uploadSeconds.end(), [](double s) { return s <= 1.0; });

@@ -41,6 +41,10 @@ bool DownloadYunFileTransfer::SettleScratchFile(bool keep) {
     ReplaceStream(nullptr, false);
     std::error_code error;
     if (keep && complete) {
+        // The target is the empty file Init made. Renaming over an existing file makes the file
+        // system write the whole new body out at once, in this call; it was never more than a
+        // placeholder, so it goes first.
+        ::unlink(FsPath(targetPath_).c_str());
         std::filesystem::rename(FsPath(scratchPath_), FsPath(targetPath_), error);
         if (!error) return true;
     }

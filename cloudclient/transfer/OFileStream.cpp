@@ -4,9 +4,21 @@
 #include "platform/FileOpen.h"
 #include "platform/TextCodec.h"
 
+namespace {
+
+// Bytes gathered before one write to the file.
+constexpr std::size_t kWriteBufferBytes = 1024 * 1024;
+
+}  // namespace
+
 OFileStream::OFileStream(const std::wstring& path, const std::wstring& mode)
     : file_(platform::OpenFile(path, platform::WideToAnsi(mode).c_str())),
-      name_(platform::AnsiToWide(platform::WideToAnsi(path))) {}
+      name_(platform::AnsiToWide(platform::WideToAnsi(path))) {
+    if (!file_) return;
+    buffer_.reset(new char[kWriteBufferBytes]);
+    // Without its own buffer the file keeps the platform's (a failed setvbuf changes nothing).
+    if (std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBufferBytes) != 0) buffer_.reset();
+}
 
 OFileStream::~OFileStream() {
     if (file_) std::fclose(file_);

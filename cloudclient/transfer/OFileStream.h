@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "transfer/YunStream.h"
@@ -33,6 +34,10 @@ public:
     bool Close();
 
 private:
+    // The file's buffer, larger than the platform's few KiB: a download arrives in pieces of
+    // 16 KiB at most, and one system call per piece would cost as much as the transfer itself.
+    // Freed after the file is closed.
+    std::unique_ptr<char[]> buffer_;
     std::FILE* file_ = nullptr;
     std::wstring name_;
 };

@@ -14,7 +14,7 @@ DriveServer::DriveServer(DataFolder& folder, const ServeSettings& settings, std:
       log_(logOut),
       accounts_(users_, tokens_, authenticator_, folder.Key(), hasher_, throttle_),
       blobs_(folder.Directory()),
-      storage_(folder.Database(), blobs_, authenticator_, settings.storage) {
+      storage_(folder.Database(), folder.ReadDatabase(), blobs_, authenticator_, settings.storage) {
     // The id and the expiry of a download address stay readable; its signature never reaches
     // the log, since the address alone lets its holder fetch the file.
     log_.HideAfter(DownloadSigner::kPathPrefix, 2);

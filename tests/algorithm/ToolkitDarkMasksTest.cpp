@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "TestPages.h"
-#include "internal/DarkMasks.h"
-#include "internal/MarginBand.h"
-#include "internal/RowColumnFill.h"
+#include "removal/detail/DarkMasks.h"
+#include "removal/detail/MarginBand.h"
+#include "removal/detail/RowColumnFill.h"
 
 namespace {
 

@@ -1,9 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "BlockWriter.h"
 #include "CapacityLedger.h"
 #include "DownloadSigner.h"
 #include "ItemName.h"
 #include "PercentCoding.h"
+#include "TempFolder.h"
 
 namespace yundrive {
 namespace {
@@ -77,6 +85,52 @@ TEST(CapacityLedgerTest, ReservationsShareTheFreeSpace) {
     EXPECT_FALSE(ledger.Reserve(1, -1, 1000, 0, 0));
     EXPECT_FALSE(ledger.Reserve(3, INT64_MAX, INT64_MAX, INT64_MAX, 0));
     EXPECT_EQ(ledger.Free(3, 10, 50), 0);
+}
+
+// The caller reuses its block as soon as End returns: a writer that returned before its thread
+// had written, or wrote a block begun earlier, would leave other bytes in the file.
+TEST(BlockWriterTest, EveryBlockLandsInOrderWithOrWithoutAThreadOfItsOwn) {
+    constexpr size_t kBlockBytes = 1 << 20;
+    constexpr int kBlocks = 40;  // past the point where the disk is told to take what is written
+    for (const bool withHelper : {true, false}) {
+        test::TempFolder folder;
+        const std::string path = folder / "blocks.bin";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        std::string expected;
+        {
+            BlockWriter writer(fd, withHelper);
+            EXPECT_EQ(writer.HasHelper(), withHelper);
+            std::vector<char> block(kBlockBytes);
+            for (int b = 0; b < kBlocks; ++b) {
+                for (size_t i = 0; i < block.size(); ++i)
+                    block[i] = static_cast<char>((i * 131 + b * 7) >> 3);
+                writer.Begin(block.data(), block.size() - b);  // uneven sizes too
+                expected.append(block.data(), block.size() - b);
+                ASSERT_EQ(writer.End(), 0);
+            }
+        }
+        ::close(fd);
+        EXPECT_TRUE(test::ReadFileBytes(path) == expected) << "with helper: " << withHelper;
+    }
+}
+
+TEST(BlockWriterTest, AFailedWriteIsReportedWithItsCause) {
+    for (const bool withHelper : {true, false}) {
+        test::TempFolder folder;
+        const std::string path = folder / "read-only.bin";
+        test::WriteFileBytes(path, "x");
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        {
+            BlockWriter writer(fd, withHelper);
+            const char block[] = "abc";
+            writer.Begin(block, sizeof block);
+            EXPECT_EQ(writer.End(), EBADF) << "with helper: " << withHelper;
+        }
+        ::close(fd);
+        EXPECT_EQ(test::ReadFileBytes(path), "x");
+    }
 }
 
 }  // namespace

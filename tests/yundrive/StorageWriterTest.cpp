@@ -38,7 +38,8 @@ protected:
         user.totalCap = kCapacity;
         owner_ = UserStore(folder_->Database()).Add(user, 0);
         blobs_ = std::make_unique<BlobFolder>(folder_->Directory());
-        writer_ = std::make_unique<StorageWriter>(folder_->Database(), *blobs_, ledger_, limits);
+        writer_ = std::make_unique<StorageWriter>(folder_->Database(), folder_->ReadDatabase(), *blobs_,
+                                                  ledger_, limits);
     }
 
     std::string Folder(const std::string& parent, const std::string& name) {

@@ -240,15 +240,19 @@ TEST_F(YundriveStorageTest, AFileGoesUpIsListedFoundByIdAndPathAndComesDownIdent
 }
 
 // The HTTP parser's default body limit (1 MiB) refused larger uploads as malformed requests.
+// Large uploads are written on a thread of their own while their MD5 is computed.
 TEST_F(YundriveStorageTest, UploadsLargerThanAMebibyteStreamThrough) {
-    std::string content(3 << 20, '\0');
-    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
-    const Answer file = Upload("-1", "three-mebibytes.bin", content, true, bob_);
-    ASSERT_EQ(file.status, 200) << file.body;
-    EXPECT_EQ(file.json["md5"].asString(), Md5Hex(content));
-    const auto [status, body] = Download(file.json["url"].asString());
-    EXPECT_EQ(status, 200);
-    EXPECT_TRUE(body == content);
+    for (const size_t mebibytes : {3, 20}) {
+        std::string content(mebibytes << 20, '\0');
+        for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
+        const std::string name = std::to_string(mebibytes) + "-mebibytes.bin";
+        const Answer file = Upload("-1", name, content, true, bob_);
+        ASSERT_EQ(file.status, 200) << name << ": " << file.body;
+        EXPECT_EQ(file.json["md5"].asString(), Md5Hex(content)) << name;
+        const auto [status, body] = Download(file.json["url"].asString());
+        EXPECT_EQ(status, 200) << name;
+        EXPECT_TRUE(body == content) << name;
+    }
 }
 
 TEST_F(YundriveStorageTest, MissingPathsAre300AndBadRequestsAreRefused) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "internal/AreaReduction.h"
 #include "internal/GreyConversion.h"
 
 namespace algorithm {
@@ -67,13 +68,16 @@ constexpr double kSmudgeMaxDarkFill = 0.2;
 constexpr double kSmudgeMaxColSpread = 0.57;
 
 // Grey copy at the reference size: bilinear when enlarging (also for f = 1, which leaves the
-// page as it is), area interpolation when shrinking.
+// page as it is), area interpolation when shrinking (ReduceByArea: OpenCV's area interpolation
+// without its repeated passes over the source rows).
 cv::Mat ReferenceSizeGrey(const cv::Mat& image, float factor) {
     cv::Mat grey;
     MakeBlueFirstGrey(image, grey);  // the caller checked the channel count
     cv::Mat resized;
-    const int interpolation = factor < 1.0f ? cv::INTER_AREA : cv::INTER_LINEAR;
-    cv::resize(grey, resized, cv::Size(), factor, factor, interpolation);
+    if (factor < 1.0f)
+        ReduceByArea(grey, resized, factor);
+    else
+        cv::resize(grey, resized, cv::Size(), factor, factor, cv::INTER_LINEAR);
     return resized;
 }
 

@@ -85,4 +85,12 @@ DataFolder DataFolder::Open(const std::string& directory) {
     return DataFolder(directory, std::move(database), std::move(key));
 }
 
+DriveDatabase& DataFolder::ReadDatabase() {
+    if (!readDatabase_) {
+        readDatabase_ = std::make_unique<DriveDatabase>(Join(directory_, kDatabaseName),
+                                                        DriveDatabase::OpenMode::OpenExisting);
+    }
+    return *readDatabase_;
+}
+
 }  // namespace yundrive

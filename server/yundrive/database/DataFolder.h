@@ -29,6 +29,11 @@ public:
 
     const std::string& Directory() const { return directory_; }
     DriveDatabase& Database() { return *database_; }
+    /// A second connection to the same database, opened on first use (call it before the
+    /// server's threads start), for long reads: in WAL mode they see a consistent state without
+    /// holding the first connection's lock, so the writers and everyone else's short requests
+    /// need not wait for them.
+    DriveDatabase& ReadDatabase();
     const KeyPair& Key() const { return key_; }
 
 private:
@@ -36,6 +41,7 @@ private:
 
     std::string directory_;
     std::unique_ptr<DriveDatabase> database_;
+    std::unique_ptr<DriveDatabase> readDatabase_;
     KeyPair key_;
 };
 

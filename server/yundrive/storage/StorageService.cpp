@@ -8,6 +8,7 @@
 #include "ItemStore.h"
 #include "JsonAnswer.h"
 #include "PercentCoding.h"
+#include "SqlReadTransaction.h"
 #include "UnixTime.h"
 #include "UploadSink.h"
 
@@ -111,14 +112,15 @@ const std::vector<StorageService::Route>& StorageService::Routes() {
     return routes;
 }
 
-StorageService::StorageService(DriveDatabase& database, BlobFolder& blobs, Authenticator& authenticator,
-                               const Settings& settings)
+StorageService::StorageService(DriveDatabase& database, DriveDatabase& treeReads, BlobFolder& blobs,
+                               Authenticator& authenticator, const Settings& settings)
     : database_(database),
+      treeReads_(treeReads),
       blobs_(blobs),
       authenticator_(authenticator),
       settings_(settings),
       signer_(settings.urlLifetime),
-      writer_(database, blobs, ledger_, {settings.maxItems, settings.maxCopyItems}) {}
+      writer_(database, treeReads, blobs, ledger_, {settings.maxItems, settings.maxCopyItems}) {}
 
 void StorageService::Register(HttpRouter& router) {
     // Every method of the table's routes reaches Dispatch, which authenticates before it matches
@@ -233,8 +235,10 @@ RouteAnswer StorageService::GetList(const Call& call, const std::vector<std::str
     std::vector<StorageItem> children;
     std::optional<StorageItem> item;
     {
-        auto guard = database_.Lock();
-        ItemStore items(database_);
+        // On the second connection, in one read transaction: a long listing holds up no writer
+        // and no one else's request.
+        SqlReadTransaction reading(treeReads_);
+        ItemStore items(treeReads_);
         item = items.Find(call.user.id, args[0]);
         if (!item) throw StorageError(HttpStatus::kNotFound, "no such item");
         if (item->IsFolder()) children = items.Children(call.user.id, item->id, settings_.maxTreeItems);
@@ -247,8 +251,10 @@ RouteAnswer StorageService::GetTree(const Call& call, const std::vector<std::str
     std::vector<StorageItem> below;
     std::optional<StorageItem> item;
     {
-        auto guard = database_.Lock();
-        ItemStore items(database_);
+        // On the second connection, in one read transaction: the item and everything below it
+        // as they were at one moment, while the writers go on.
+        SqlReadTransaction reading(treeReads_);
+        ItemStore items(treeReads_);
         item = items.Find(call.user.id, args[0]);
         if (!item) throw StorageError(HttpStatus::kNotFound, "no such item");
         if (item->IsFolder()) below = items.Descendants(call.user.id, item->id, settings_.maxTreeItems);

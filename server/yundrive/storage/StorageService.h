@@ -56,8 +56,9 @@ public:
         int64_t maxCopyItems = 20000;
     };
 
-    StorageService(DriveDatabase& database, BlobFolder& blobs, Authenticator& authenticator,
-                   const Settings& settings);
+    /// `treeReads` is a second connection to `database`'s file, for listings and trees.
+    StorageService(DriveDatabase& database, DriveDatabase& treeReads, BlobFolder& blobs,
+                   Authenticator& authenticator, const Settings& settings);
 
     /// Adds the storage and download routes to `router`.
     void Register(HttpRouter& router);
@@ -103,6 +104,7 @@ private:
     std::string BaseUrl() const;
 
     DriveDatabase& database_;
+    DriveDatabase& treeReads_;
     BlobFolder& blobs_;
     Authenticator& authenticator_;
     Settings settings_;

@@ -5,6 +5,7 @@
 
 #include "Codec.h"
 #include "SecureRandom.h"
+#include "SqlReadTransaction.h"
 #include "SqlTransaction.h"
 #include "UnixTime.h"
 
@@ -25,9 +26,9 @@ StorageError NoCapacity() { return StorageError(HttpStatus::kForbidden, "not eno
 
 }  // namespace
 
-StorageWriter::StorageWriter(DriveDatabase& database, BlobFolder& blobs, CapacityLedger& ledger,
-                             const Limits& limits)
-    : database_(database), blobs_(blobs), ledger_(ledger), limits_(limits) {}
+StorageWriter::StorageWriter(DriveDatabase& database, DriveDatabase& reads, BlobFolder& blobs,
+                             CapacityLedger& ledger, const Limits& limits)
+    : database_(database), reads_(reads), blobs_(blobs), ledger_(ledger), limits_(limits) {}
 
 StorageItem StorageWriter::FolderOf(ItemStore& items, int64_t owner, const std::string& id) {
     const auto folder = items.Find(owner, id);
@@ -285,12 +286,13 @@ StorageItem StorageWriter::Move(int64_t owner, const std::string& id, const std:
 
 StorageItem StorageWriter::Copy(int64_t owner, const std::string& id, const std::string& targetId,
                                 bool force) {
-    // Three steps, so that the database is held only for reading the tree and for recording the
-    // copy, never while the contents get their new names on disk.
+    // Three steps: the tree is read on the second connection (one moment of the database, while
+    // the writers go on), the contents get their new names on disk with no database held, and the
+    // copy is recorded in short transactions, the last of which checks the source once more.
     std::vector<StorageItem> tree;
     {
-        auto guard = database_.Lock();
-        ItemStore items(database_);
+        SqlReadTransaction reading(reads_);
+        ItemStore items(reads_);
         const StorageItem item = ItemOf(items, owner, id);
         FolderOf(items, owner, targetId);
         // Replacing an item by its own copy would only change its ids.

@@ -44,9 +44,9 @@ public:
     /// Deepest nesting of folders below a root.
     static constexpr int kMaxDepth = 128;
     /// Rows removed per transaction when a tree is taken apart.
-    static constexpr int64_t kRemoveBatchItems = 2000;
+    static constexpr int64_t kRemoveBatchItems = 500;
     /// Rows recorded per transaction when a copy is recorded.
-    static constexpr int64_t kCopyBatchItems = 2000;
+    static constexpr int64_t kCopyBatchItems = 500;
 
     using Limits = StorageLimits;
 
@@ -60,7 +60,9 @@ public:
         std::string isLock = "n";
     };
 
-    StorageWriter(DriveDatabase& database, BlobFolder& blobs, CapacityLedger& ledger,
+    /// `reads` is a second connection to `database`'s file: a copy reads its source tree there,
+    /// so that the other requests need not wait for that read.
+    StorageWriter(DriveDatabase& database, DriveDatabase& reads, BlobFolder& blobs, CapacityLedger& ledger,
                   const Limits& limits = Limits());
 
     /// Removes the rows (and contents) that an interrupted removal left without a parent.
@@ -120,6 +122,7 @@ private:
     void RemoveContents(const std::vector<std::string>& fileIds);
 
     DriveDatabase& database_;
+    DriveDatabase& reads_;
     BlobFolder& blobs_;
     CapacityLedger& ledger_;
     Limits limits_;

@@ -14,6 +14,10 @@ namespace yundrive {
 
 namespace {
 
+/// Uploads from this size on have their blocks written on a thread of their own: for a small
+/// file the thread would cost more than it saves.
+constexpr int64_t kHelperFromBytes = 8 * 1024 * 1024;
+
 HttpResponse WriteFailure(int error) {
     if (error == ENOSPC || error == EDQUOT)
         return JsonAnswer::Failure(HttpStatus::kInsufficientStorage, "the server's disk is full");
@@ -29,7 +33,8 @@ UploadSink::UploadSink(int fd, std::string incomingPath, int64_t expectedBytes, 
       expected_(expectedBytes),
       commit_(std::move(commit)),
       release_(std::move(release)),
-      md5_(EVP_MD_CTX_new()) {
+      md5_(EVP_MD_CTX_new()),
+      writer_(std::make_unique<BlockWriter>(fd, expectedBytes >= kHelperFromBytes)) {
     if (!md5_ || EVP_DigestInit_ex(md5_, EVP_md5(), nullptr) != 1) {
         EVP_MD_CTX_free(md5_);
         md5_ = nullptr;
@@ -37,6 +42,7 @@ UploadSink::UploadSink(int fd, std::string incomingPath, int64_t expectedBytes, 
 }
 
 UploadSink::~UploadSink() {
+    writer_.reset();
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) ::unlink(incomingPath_.c_str());
     EVP_MD_CTX_free(md5_);
@@ -48,14 +54,11 @@ std::optional<HttpResponse> UploadSink::Write(const char* data, size_t size) {
     if (static_cast<int64_t>(size) > expected_ - received_) {
         return JsonAnswer::Failure(HttpStatus::kBadRequest, "the body is longer than declared");
     }
+    if (!writer_) return JsonAnswer::Failure(HttpStatus::kBadRequest, "the body is longer than declared");
+    writer_->Begin(data, size);
     EVP_DigestUpdate(md5_, data, size);
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd_, data + written, size - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return WriteFailure(n < 0 ? errno : ENOSPC);
-        written += static_cast<size_t>(n);
-    }
+    const int error = writer_->End();
+    if (error != 0) return WriteFailure(error);
     received_ += static_cast<int64_t>(size);
     return std::nullopt;
 }
@@ -64,6 +67,7 @@ HttpResponse UploadSink::Finish() {
     if (!md5_) return JsonAnswer::Failure(HttpStatus::kServerError, "MD5 is not available");
     if (received_ != expected_)
         return JsonAnswer::Failure(HttpStatus::kBadRequest, "the body is shorter than declared");
+    writer_.reset();
     // Durable before it gets an item's name: a crash after the commit must not find it empty.
     if (::fsync(fd_) != 0) return WriteFailure(errno);
     const int closed = ::close(fd_);

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "BlockWriter.h"
 #include "RequestBodySink.h"
 
 struct evp_md_ctx_st;
@@ -38,6 +40,8 @@ private:
     Commit commit_;
     std::function<void()> release_;
     evp_md_ctx_st* md5_;
+    /// Writes each block while its MD5 is computed; gone once the body is complete.
+    std::unique_ptr<BlockWriter> writer_;
     bool committed_ = false;
 };
 

@@ -34,6 +34,11 @@ constexpr const char* kPassword = "report-upload-secret";
 constexpr const char* kDumpName = "DemoHost(V 3.2.1.0).dmp";
 constexpr const char* kArchiveName = "DemoHost(V 3.2.1.0).zip";
 constexpr const char* kPartialPrefix = ".tzbugreport-partial-";
+// The account's password hashing at the lowest cost the server takes, and a login limit far above
+// the 5 s a person at the dialog gets: a sanitizer build on a loaded machine may need seconds
+// for one login, and the road is about the report, not about how fast a login is.
+constexpr const char* kCheapHash = "--hash-iterations=1000";
+constexpr const char* kLoginTimeoutSeconds = "300";
 // An unprivileged account for the runs that must not be able to write beside the program.
 constexpr const char* kAsNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
 
@@ -97,7 +102,7 @@ protected:
         if (init.exitCode != 0) return;
         modulus_ = SettingValue(init.out, "account_rsa_modulus");
         exponent_ = SettingValue(init.out, "account_rsa_exponent");
-        const auto add = YundriveProcess::Run({"adduser", (driveRoot_ / "drive").string(), kUser},
+        const auto add = YundriveProcess::Run({"adduser", (driveRoot_ / "drive").string(), kUser, kCheapHash},
                                               std::string(kPassword) + "\n");
         if (add.exitCode != 0) return;
         server_ =
@@ -166,6 +171,7 @@ protected:
         return "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:intercept_strndup=0\" VORNELYUN_SETTINGS=" +
                Quote((root_ / "none.conf").string()) + " VORNELYUN_ACCOUNT_RSA_MODULUS=" + modulus_ +
                " VORNELYUN_ACCOUNT_RSA_EXPONENT=" + exponent_ +
+               " VORNELYUN_LOGIN_TIMEOUT=" + kLoginTimeoutSeconds +
                " XDG_CACHE_HOME=" + Quote((root_ / "home" / "cache").string()) +
                " TMPDIR=" + Quote((root_ / "tmp").string()) +
                " LD_LIBRARY_PATH=" + Quote((root_ / "lib").string());
@@ -227,6 +233,7 @@ protected:
         ::setenv("VORNELYUN_SETTINGS", (root_ / "none.conf").c_str(), 1);
         ::setenv("VORNELYUN_ACCOUNT_RSA_MODULUS", modulus_.c_str(), 1);
         ::setenv("VORNELYUN_ACCOUNT_RSA_EXPONENT", exponent_.c_str(), 1);
+        ::setenv("VORNELYUN_LOGIN_TIMEOUT", kLoginTimeoutSeconds, 1);
         auto drive = std::make_unique<Drive>(server_->BaseUrl());
         if (drive->os.Login(platform::Utf8ToWide(kUser), platform::Utf8ToWide(kPassword), L"checker@test") !=
             0)

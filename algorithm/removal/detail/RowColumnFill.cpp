@@ -1,4 +1,4 @@
-#include "internal/RowColumnFill.h"
+#include "removal/detail/RowColumnFill.h"
 
 namespace algorithm {
 

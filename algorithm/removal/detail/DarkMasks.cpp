@@ -1,4 +1,4 @@
-#include "internal/DarkMasks.h"
+#include "removal/detail/DarkMasks.h"
 
 #include <opencv2/imgproc.hpp>
 

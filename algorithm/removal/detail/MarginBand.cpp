@@ -1,4 +1,4 @@
-#include "internal/MarginBand.h"
+#include "removal/detail/MarginBand.h"
 
 namespace algorithm {
 

@@ -35,6 +35,11 @@ class Detector(nn.Module):
             c = widths[index]
             self.loc.append(nn.Conv2d(c, 4 * len(sizes), 3, 1, 1))
             self.conf.append(nn.Conv2d(c, (classes + 1) * len(sizes), 3, 1, 1))
+        # Objects are rare among the priors: class scores start near 1 % so that the many
+        # background priors do not swamp the first steps of the focal loss.
+        with torch.no_grad():
+            for conf in self.conf:
+                conf.bias.fill_(-4.6)
 
     def features(self, x):
         outs = []

@@ -29,7 +29,14 @@ for net in "${networks[@]}"; do
     case "$net" in
         rotation)
             TRAIN_THREADS=4 TRAIN_BATCH=32 TRAIN_STEPS=150 $py train_classifier.py rotation \
-                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 8 ;;
+                "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 10
+            # Second stage: 450 more steps from those weights, with 300 Latin-only pages added.
+            cp /tmp/rotation.pt "$data/rotation_stage1.pt"
+            [ -f "$data/rotation_latin.npz" ] || ROTATION_CJK_SHARE=0 $py make_data.py rotation train 300 \
+                "$data/rotation_latin.npz" "$jobs" 3000
+            TRAIN_RESUME="$data/rotation_stage1.pt" TRAIN_LR=1.5e-3 HELD_COUNT=300 TRAIN_THREADS=4 TRAIN_BATCH=32 \
+                TRAIN_STEPS=150 $py train_classifier.py rotation "$data/${net}_train.npz,$data/rotation_latin.npz" \
+                "$data/${net}_held.npz" "$root/models" 3 ;;
         pagenumber)
             TRAIN_THREADS=3 TRAIN_STEPS=60 $py train_classifier.py "$net" \
                 "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 5 ;;

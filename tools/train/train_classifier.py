@@ -142,10 +142,14 @@ def main():
     held = np.load(held_path)
     xh, yh = held["x"], held["y"]
     model = export.SmallClassifier(net_config["widths"], net_config["strides"], net_config["classes"])
-    opt = torch.optim.AdamW(model.parameters(), lr=3e-3, weight_decay=1e-4)
+    if os.environ.get("TRAIN_RESUME"):
+        # Continue from the weights of an earlier run (a longer training in stages).
+        model.load_state_dict(torch.load(os.environ["TRAIN_RESUME"]))
+    max_lr = float(os.environ.get("TRAIN_LR", "3e-3"))
+    opt = torch.optim.AdamW(model.parameters(), lr=max_lr, weight_decay=1e-4)
     batch = int(os.environ.get("TRAIN_BATCH", "24"))
     steps = epochs * steps_per_epoch
-    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=steps, pct_start=0.15)
+    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=max_lr, total_steps=steps, pct_start=0.15)
     start = time.time()
     step = 0
     for epoch in range(epochs):
@@ -200,14 +204,14 @@ def main():
               "crop": net_config["crop"], "seed": 22, "seconds": round(time.time() - start),
               "held_accuracy": float(np.trace(conf) / conf.sum()), "confusion": conf.tolist(),
               "widths": list(net_config["widths"]), "strides": list(net_config["strides"]),
-              "torch": torch.__version__}
+              "resumed_from": os.environ.get("TRAIN_RESUME"), "max_lr": max_lr, "torch": torch.__version__}
     if page_conf is not None:
         record["held_pages"] = int(page_conf.sum())
         record["held_page_accuracy"] = float(np.trace(page_conf) / page_conf.sum())
         record["page_confusion"] = page_conf.tolist()
     with open(os.path.join(out_dir, f"{net}.record.json"), "w") as f:
         json.dump(record, f, indent=1)
-    torch.save(model.state_dict(), os.path.join("/tmp", f"{net}.pt"))
+    torch.save(model.state_dict(), os.environ.get("TRAIN_SAVE", os.path.join("/tmp", f"{net}.pt")))
 
 
 if __name__ == "__main__":

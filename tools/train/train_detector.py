@@ -25,12 +25,12 @@ import detector
 
 NETWORKS = {
     "mainbody": dict(folder="system/SSDMainBody", graph="frozen_inference_graph.pb", text="ssd.pbtxt",
-                     width=600, height=600, classes=2, widths=(12, 16, 32, 48, 64), threshold=0.2, nms=0.2,
+                     width=600, height=600, classes=2, widths=(12, 16, 32, 48, 64), threshold=0.2, nms=0.2, keep=1,
                      levels=[(2, [(24, 14), (70, 22), (22, 90)]), (3, [(140, 40), (50, 220), (110, 110)]),
                              (4, [(260, 260), (420, 500), (500, 420), (560, 560), (380, 560)])]),
     "stamp": dict(folder="PluginsConfig/AdvancedPlugin/SSD", graph="frozen_inference_graph.pb",
                   text="ssd_mobilenet_v2_coco_2018_03_29.pbtxt", width=600, height=820, classes=1,
-                  widths=(12, 16, 32, 48), threshold=0.6, nms=0.3,
+                  widths=(16, 24, 48, 64), threshold=0.6, nms=0.3, keep=20,
                   levels=[(2, [(48, 48), (70, 44), (84, 84)]), (3, [(115, 115), (145, 95), (160, 160), (130, 65)])]),
 }
 
@@ -154,12 +154,13 @@ def main():
         model.load_state_dict(torch.load(os.environ["INIT_WEIGHTS"]))
     priors = model.priors()
     prior_corners = corners(priors)
-    opt = torch.optim.AdamW(model.parameters(), lr=3e-3, weight_decay=1e-4)
+    lr = float(os.environ.get("TRAIN_LR", "3e-3"))
+    opt = torch.optim.AdamW(model.parameters(), lr=lr, weight_decay=1e-4)
     batch = int(os.environ.get("TRAIN_BATCH", "8"))
     # An epoch is a fixed number of steps over a fresh shuffle (training time independent of the set's size).
     steps_per_epoch = int(os.environ.get("TRAIN_STEPS", "60"))
     steps = epochs * steps_per_epoch
-    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=max(1, steps), pct_start=0.1)
+    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=lr, total_steps=max(1, steps), pct_start=0.1)
     start = time.time()
     # Touching this file ends the training at the next step; the network is exported as it is.
     stop_file = os.environ.get("TRAIN_STOP_FILE", "")
@@ -189,12 +190,13 @@ def main():
               flush=True)
     folder = os.path.join(out_dir, net_config["folder"])
     model.export(os.path.join(folder, net_config["graph"]), os.path.join(folder, net_config["text"]),
-                 f"/tmp/export-{net_name}", nms=net_config["nms"], threshold=min(0.3, net_config["threshold"]))
+                 f"/tmp/export-{net_name}", nms=net_config["nms"], keep=net_config["keep"],
+                 threshold=min(0.3, net_config["threshold"]))
     result, ms = measure(net_config, folder, xh, yh)
     print("held-out at IoU 0.5:", json.dumps(result), f"forward {ms:.1f} ms (OpenCV, this load)")
     record = {"network": net_name, "train_count": int(len(xt)), "held_count": int(len(xh)), "epochs": epochs,
               "steps_per_epoch": steps_per_epoch, "batch": batch, "seed": 22, "seconds": round(time.time() - start), "held": result, "torch": torch.__version__,
-              "export": {"nms": net_config["nms"], "graph_threshold": min(0.3, net_config["threshold"]),
+              "export": {"nms": net_config["nms"], "keep_top_k": net_config["keep"], "graph_threshold": min(0.3, net_config["threshold"]),
                          "read_threshold": net_config["threshold"]}}
     with open(os.path.join(out_dir, f"{net_name}.record.json"), "w") as f:
         json.dump(record, f, indent=1)

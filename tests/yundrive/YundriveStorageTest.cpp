@@ -31,6 +31,17 @@ using testsupport::YundriveProcess;
 constexpr char kService[] = "/openapi/storage/storageService";
 constexpr int64_t kAliceCapacity = 1 << 20;
 
+// A client that waits as long as a sanitizer build on a busy machine may need: a login hashes the
+// password with the drive's full cost, which alone can pass the library's 5 s default.
+httplib::Client PatientClient(int port) {
+    constexpr int kWaitSeconds = 120;
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(kWaitSeconds);
+    client.set_read_timeout(kWaitSeconds);
+    client.set_write_timeout(kWaitSeconds);
+    return client;
+}
+
 struct Answer {
     int status = 0;
     std::string body;
@@ -72,7 +83,7 @@ protected:
         const ClientCrypter crypter(modulus, exponent);
         for (auto [user, password, token] :
              {std::tuple{"alice", "alice-pw", &alice_}, {"bob", "bob-pw", &bob_}}) {
-            httplib::Client client("127.0.0.1", server_->Port());
+            httplib::Client client = PatientClient(server_->Port());
             const auto login =
                 client.Get("/openapi/accountService/getTokenByUser",
                            {{"userName", user}, {"password", crypter.EncryptPassword(password)}});
@@ -92,8 +103,7 @@ protected:
 
     static Answer Call(const std::string& method, const std::string& tail, httplib::Headers headers,
                        const std::string& token, const std::string& body = {}) {
-        httplib::Client client("127.0.0.1", server_->Port());
-        client.set_read_timeout(30);
+        httplib::Client client = PatientClient(server_->Port());
         headers.emplace("x-openapi-computername", "test-pc");
         if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
         const std::string path = std::string(kService) + tail;
@@ -155,14 +165,14 @@ protected:
     static std::pair<int, std::string> Download(const std::string& url) {
         const std::string prefix = "http://127.0.0.1:" + std::to_string(server_->Port());
         if (url.compare(0, prefix.size(), prefix) != 0) return {0, "unexpected address " + url};
-        httplib::Client client("127.0.0.1", server_->Port());
+        httplib::Client client = PatientClient(server_->Port());
         const auto result = client.Get(url.substr(prefix.size()));
         if (!result) return {0, {}};
         return {result->status, result->body};
     }
 
     static int64_t UsedCapacity(const std::string& token = alice_) {
-        httplib::Client client("127.0.0.1", server_->Port());
+        httplib::Client client = PatientClient(server_->Port());
         const auto result =
             client.Get("/openapi/account/userService", {{"Authorization", "Bearer " + token}});
         Json::Value record;
@@ -533,7 +543,7 @@ TEST_F(YundriveStorageTest, TheLogNeverHoldsAWholeDownloadAddress) {
 
     EXPECT_EQ(Download(url).second, "secret");
     EXPECT_EQ(Download(prefix + slashesEscaped).second, "secret");
-    httplib::Client client("127.0.0.1", server_->Port());
+    httplib::Client client = PatientClient(server_->Port());
     const auto wrongMethod = client.Delete(path);
     ASSERT_TRUE(wrongMethod);
     EXPECT_EQ(wrongMethod->status, 405);
@@ -556,7 +566,7 @@ TEST_F(YundriveStorageTest, ListingsAndTreesPastTheirLimitAreRefusedBeforeTheyAr
     ASSERT_EQ(Upload(top, "d", "d").status, 200);
     // A second server on the same drive, with a small limit; the tokens are the drive's.
     YundriveProcess limited(Data(), *folder_ / "limited.log", {"--max-tree-items", "2"});
-    httplib::Client client("127.0.0.1", limited.Port());
+    httplib::Client client = PatientClient(limited.Port());
     const httplib::Headers headers{{"Authorization", "Bearer " + alice_}};
     for (const char* operation : {"getTree", "getList"}) {
         SCOPED_TRACE(operation);
@@ -574,7 +584,7 @@ TEST_F(YundriveStorageTest, ListingsAndTreesPastTheirLimitAreRefusedBeforeTheyAr
 // point the addresses in its answer at any server.
 TEST_F(YundriveStorageTest, DownloadAddressesNameTheServerWhateverTheRequestSays) {
     const std::string top = TestFolder();
-    httplib::Client client("127.0.0.1", server_->Port());
+    httplib::Client client = PatientClient(server_->Port());
     const auto answer = client.Put(std::string(kService) + "/create/" + top,
                                    {{"Host", "evil.example"},
                                     {"Authorization", "Bearer " + alice_},

@@ -1,8 +1,9 @@
-// The table and main-region finders take two short cuts that must not change a finding: the
+// The table and main-region finders take short cuts that must not change a finding: the
 // page-sized line image is scaled from the working mask by the layout's own nearest-neighbour
-// scaling, and the ruling masks are labelled from their runs. These tests hold each to what
-// OpenCV gives, sample for sample and box for box, on random images and on the masks the
-// finders make of the sample pages and of ruled-table pages.
+// scaling, the ruling masks are labelled from their runs, the vertical-text test counts ink per
+// row and column in one pass, and the binary-page test of a colour page stops at its first
+// coloured row. These tests hold each to what OpenCV's plain route gives, sample for sample and
+// box for box, on random images and on the sample pages and ruled-table pages.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "TablePages.h"
 #include "TableTestProbe.h"
 #include "TestPages.h"
+#include "common/CImageAlgorithmCommon.h"
+#include "common/detail/InkProfiles.h"
 #include "internal/RunComponents.h"
 #include "layout/detail/LineImageScaling.h"
 #include "layout/detail/TableRulings.h"
@@ -156,6 +159,132 @@ TEST(LayoutEquivalence, RulingMasksLabelledFromRunsAsOpenCvLabelsThem) {
         masksWithComponents += cv::countNonZero(jointMask) > 0 ? 1 : 0;
     }
     EXPECT_GE(masksWithComponents, 4);  // the table pages at least
+}
+
+// The masks of the vertical-text test as OpenCV computes them: the inverted Otsu binarisation,
+// row and column means, compared with the limit.
+void PlainInkProfileMasks(const cv::Mat& grey, float limit, cv::Mat& rowMask, cv::Mat& columnMask) {
+    cv::Mat ink, rowProfile, columnProfile;
+    cv::threshold(grey, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    cv::reduce(ink, rowProfile, 1, cv::REDUCE_AVG, CV_32F);
+    cv::reduce(ink, columnProfile, 0, cv::REDUCE_AVG, CV_32F);
+    cv::compare(rowProfile, limit, rowMask, cv::CMP_GT);
+    cv::compare(columnProfile, limit, columnMask, cv::CMP_GT);
+}
+
+void ExpectSameInkProfiles(const cv::Mat& grey, float limit, const std::string& what) {
+    cv::Mat rows, columns, plainRows, plainColumns;
+    algorithm::InkProfileMasks(grey, limit, rows, columns);
+    PlainInkProfileMasks(grey, limit, plainRows, plainColumns);
+    EXPECT_EQ(DifferingSamples(plainRows, rows), 0) << what << ", limit " << limit;
+    EXPECT_EQ(DifferingSamples(plainColumns, columns), 0) << what << ", limit " << limit;
+}
+
+TEST(LayoutEquivalence, InkProfilesEqualOpenCvsReductions) {
+    for (const auto& [name, page] : LayoutPages()) {
+        cv::Mat grey = page;
+        if (page.channels() == 3) cv::cvtColor(page, grey, cv::COLOR_RGB2GRAY);
+        // The central crop the vertical-text test reads, the whole page, and the page turned.
+        const cv::Rect crop(grey.cols / 10, grey.rows / 10, grey.cols * 8 / 10, grey.rows * 8 / 10);
+        cv::Mat turned;
+        cv::rotate(grey, turned, cv::ROTATE_90_CLOCKWISE);
+        for (float limit : {5.0f, 0.0f, 1.0f, 40.0f}) {
+            ExpectSameInkProfiles(grey(crop), limit, name + ", crop");
+            ExpectSameInkProfiles(grey, limit, name);
+        }
+        ExpectSameInkProfiles(turned, 5.0f, name + ", turned");
+    }
+    // Every count of ink in a row or column, on sides of many lengths: the means land on and
+    // next to the limit (5.0 = 2 % ink on a side of 102), where single-precision scaling decides.
+    for (int side : {1, 2, 3, 7, 51, 100, 101, 102, 103, 255, 256, 509, 1000, 1021}) {
+        cv::Mat image(side + 1, side, CV_8UC1, cv::Scalar(250));
+        for (int y = 1; y <= side; ++y) image.row(y).colRange(0, y).setTo(10);  // row y has y ink
+        ExpectSameInkProfiles(image, 5.0f, "staircase " + std::to_string(side));
+        cv::Mat turned;
+        cv::transpose(image, turned);
+        ExpectSameInkProfiles(turned, 5.0f, "turned staircase " + std::to_string(side));
+    }
+    cv::RNG rng(11);
+    for (int i = 0; i < 40; ++i) {
+        cv::Mat noise(rng.uniform(1, 200), rng.uniform(1, 200), CV_8UC1);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+        ExpectSameInkProfiles(noise, static_cast<float>(rng.uniform(0, 255)), "noise " + std::to_string(i));
+    }
+    ExpectSameInkProfiles(cv::Mat(30, 20, CV_8UC1, cv::Scalar(200)), 5.0f, "one grey level");
+    cv::Mat rows, columns;
+    algorithm::InkProfileMasks(cv::Mat(), 5.0f, rows, columns);
+    EXPECT_TRUE(rows.empty() && columns.empty());
+}
+
+// Whether a BGR image is black and white, as the whole-image route decides: threshold each
+// channel at 128, the deviations from it mixed to grey, none left.
+bool PlainIsBinaryColour(const cv::Mat& image) {
+    cv::Mat thresholded, difference;
+    cv::threshold(image, thresholded, 128.0, 255, cv::THRESH_BINARY);
+    cv::absdiff(image, thresholded, difference);
+    cv::cvtColor(difference, difference, cv::COLOR_BGR2GRAY);
+    return cv::countNonZero(difference) == 0;
+}
+
+TEST(LayoutEquivalence, BinaryColourPageTestAgreesWithTheWholeImageRoute) {
+    struct Case {
+        std::string what;
+        cv::Vec3b off;  // one pixel set to this on a black-and-white page
+    };
+    // Deviations the grey mix rounds away (a 1 in blue) and ones it keeps, on both sides of 128.
+    const Case cases[] = {
+        {"black and white only", cv::Vec3b(0, 0, 0)},
+        {"blue off by 1", cv::Vec3b(1, 0, 0)},
+        {"blue off by 4", cv::Vec3b(4, 0, 0)},
+        {"blue off by 5", cv::Vec3b(5, 0, 0)},
+        {"green off by 1", cv::Vec3b(0, 1, 0)},
+        {"red off by 1", cv::Vec3b(0, 0, 1)},
+        {"white less 1 in blue", cv::Vec3b(254, 255, 255)},
+        {"white less 3 in blue", cv::Vec3b(252, 255, 255)},
+        {"just above the cut", cv::Vec3b(129, 129, 129)},
+        {"the cut", cv::Vec3b(128, 128, 128)},
+        {"red stamp", cv::Vec3b(30, 30, 220)},
+    };
+    for (const Case& c : cases) {
+        for (const cv::Point at : {cv::Point(0, 0), cv::Point(37, 21), cv::Point(59, 39)}) {
+            cv::Mat page(40, 60, CV_8UC3, cv::Scalar(255, 255, 255));
+            page(cv::Rect(10, 10, 20, 5)).setTo(cv::Scalar(0, 0, 0));
+            page.at<cv::Vec3b>(at) = c.off;
+            EXPECT_EQ(CImageAlgorithmCommon::IsBinaryImage(page), PlainIsBinaryColour(page))
+                << c.what << " at " << at;
+        }
+    }
+    // Random near-binary pages, a window of a larger page, and the colour sample pages.
+    cv::RNG rng(3);
+    int binary = 0;
+    for (int i = 0; i < 200; ++i) {
+        cv::Mat page(rng.uniform(1, 50), rng.uniform(1, 50), CV_8UC3);
+        // Deviations in none to a few percent of the samples, mostly too small for the grey mix.
+        const int perTenThousand = rng.uniform(0, 3) == 0 ? 0 : rng.uniform(1, 300);
+        for (int y = 0; y < page.rows; ++y)
+            for (int x = 0; x < page.cols; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int off = rng.uniform(0, 10000) < perTenThousand ? rng.uniform(0, 4) : 0;
+                    page.at<cv::Vec3b>(y, x)[k] = static_cast<uchar>(rng.uniform(0, 2) ? 255 - off : off);
+                }
+        const bool plain = PlainIsBinaryColour(page);
+        binary += plain ? 1 : 0;
+        EXPECT_EQ(CImageAlgorithmCommon::IsBinaryImage(page), plain) << "random page " << i;
+    }
+    EXPECT_GT(binary, 10);
+    EXPECT_LT(binary, 190);
+    cv::Mat large(50, 80, CV_8UC3, cv::Scalar(255, 255, 255));
+    large.at<cv::Vec3b>(2, 2) = cv::Vec3b(90, 90, 90);
+    EXPECT_TRUE(CImageAlgorithmCommon::IsBinaryImage(large(cv::Rect(10, 10, 30, 30))));
+    EXPECT_FALSE(CImageAlgorithmCommon::IsBinaryImage(large));
+    for (const auto& [name, page] : LayoutPages()) {
+        if (page.channels() != 3) continue;
+        EXPECT_EQ(CImageAlgorithmCommon::IsBinaryImage(page), PlainIsBinaryColour(page)) << name;
+        cv::Mat bw;
+        cv::threshold(page, bw, 128.0, 255, cv::THRESH_BINARY);
+        EXPECT_EQ(CImageAlgorithmCommon::IsBinaryImage(bw), PlainIsBinaryColour(bw))
+            << name << " thresholded";
+    }
 }
 
 }  // namespace

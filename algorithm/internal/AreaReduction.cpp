@@ -45,9 +45,11 @@ std::vector<AreaTap> AxisTaps(int sourceSize, int targetSize, double cell) {
 // weight 0 on its first source sample: adding a zero product to the non-negative sum changes
 // nothing, so the sums are OpenCV's, but the loop has a fixed shape and no scattered writes.
 struct ColumnCells {
-    int taps = 0;               // taps per output column
-    std::vector<int> source;    // [column * taps + k]
-    std::vector<float> weight;  // [column * taps + k]
+    int taps = 0;                  // taps per output column
+    std::vector<int> source;       // [column * taps + k]
+    std::vector<float> weight;     // [column * taps + k]
+    std::vector<int> lastSource;   // [column]: its last source sample (non-decreasing)
+    std::vector<int> firstSource;  // [column]: its first source sample (non-decreasing)
 };
 
 ColumnCells GroupByColumn(const std::vector<AreaTap>& taps, int cols) {
@@ -65,10 +67,16 @@ ColumnCells GroupByColumn(const std::vector<AreaTap>& taps, int cols) {
         cells.source[at] = tap.source;
         cells.weight[at] = tap.weight;
     }
+    cells.firstSource.resize(static_cast<size_t>(cols));
+    cells.lastSource.resize(static_cast<size_t>(cols));
     for (size_t column = 0; column < static_cast<size_t>(cols); ++column) {
         const size_t first = column * static_cast<size_t>(cells.taps);
-        for (size_t k = 1; k < static_cast<size_t>(cells.taps); ++k)
+        cells.firstSource[column] = cells.source[first];
+        cells.lastSource[column] = cells.source[first];
+        for (size_t k = 1; k < static_cast<size_t>(cells.taps); ++k) {
             if (cells.source[first + k] < 0) cells.source[first + k] = cells.source[first];
+            cells.lastSource[column] = std::max(cells.lastSource[column], cells.source[first + k]);
+        }
     }
     return cells;
 }
@@ -76,48 +84,73 @@ ColumnCells GroupByColumn(const std::vector<AreaTap>& taps, int cols) {
 // Sums of one output column after another, Taps products each (Taps fixed at compile time for
 // the common cell sizes, so the loop unrolls).
 template <int Taps>
-void SumColumns(const float* samples, const ColumnCells& cells, float* row, int cols) {
-    const int* index = cells.source.data();
-    const float* weight = cells.weight.data();
-    for (int x = 0; x < cols; ++x, index += Taps, weight += Taps) {
+void SumColumns(const float* samples, const ColumnCells& cells, float* row, int begin, int end) {
+    const int* index = cells.source.data() + static_cast<size_t>(begin) * Taps;
+    const float* weight = cells.weight.data() + static_cast<size_t>(begin) * Taps;
+    for (int x = begin; x < end; ++x, index += Taps, weight += Taps) {
         float sum = samples[index[0]] * weight[0];
         for (int k = 1; k < Taps; ++k) sum += samples[index[k]] * weight[k];
         row[x] = sum;
     }
 }
 
+// First and one past the last nonzero sample of a row; first == end when there is none.
+void NonZeroSpan(const uchar* source, int cols, int& first, int& end) {
+    first = 0;
+    while (first < cols && source[first] == 0) ++first;
+    end = cols;
+    while (end > first && source[end - 1] == 0) --end;
+}
+
 // A source row reduced horizontally: each output column's taps summed in order, as OpenCV's area
-// reduction accumulates them (its sum starts from zero, and 0 + p is p).
-void ReduceRow(const uchar* source, float* samples, int sourceCols, const ColumnCells& cells, float* row,
+// reduction accumulates them (its sum starts from zero, and 0 + p is p). A column whose samples
+// are all zero sums to exactly zero, so only the columns that reach the row's nonzero span are
+// summed (a binarised page has long empty stretches). False when the whole row is zero.
+bool ReduceRow(const uchar* source, float* samples, int sourceCols, const ColumnCells& cells, float* row,
                int cols) {
+    int first = 0, end = 0;
+    NonZeroSpan(source, sourceCols, first, end);
+    if (first == end) {
+        std::fill(row, row + cols, 0.0f);
+        return false;
+    }
+    // Columns whose last source lies before the span, or whose first lies after it, are zero.
+    const int begin = static_cast<int>(
+        std::lower_bound(cells.lastSource.begin(), cells.lastSource.end(), first) - cells.lastSource.begin());
+    const int stop =
+        static_cast<int>(std::lower_bound(cells.firstSource.begin(), cells.firstSource.end(), end) -
+                         cells.firstSource.begin());
+    std::fill(row, row + begin, 0.0f);
+    std::fill(row + stop, row + cols, 0.0f);
     for (int x = 0; x < sourceCols; ++x) samples[x] = static_cast<float>(source[x]);
     switch (cells.taps) {
         case 2:
-            SumColumns<2>(samples, cells, row, cols);
-            return;
+            SumColumns<2>(samples, cells, row, begin, stop);
+            return true;
         case 3:
-            SumColumns<3>(samples, cells, row, cols);
-            return;
+            SumColumns<3>(samples, cells, row, begin, stop);
+            return true;
         case 4:
-            SumColumns<4>(samples, cells, row, cols);
-            return;
+            SumColumns<4>(samples, cells, row, begin, stop);
+            return true;
         case 5:
-            SumColumns<5>(samples, cells, row, cols);
-            return;
+            SumColumns<5>(samples, cells, row, begin, stop);
+            return true;
         case 6:
-            SumColumns<6>(samples, cells, row, cols);
-            return;
+            SumColumns<6>(samples, cells, row, begin, stop);
+            return true;
         default:
             break;
     }
-    const int* index = cells.source.data();
-    const float* weight = cells.weight.data();
     const int taps = cells.taps;
-    for (int x = 0; x < cols; ++x, index += taps, weight += taps) {
+    const int* index = cells.source.data() + static_cast<size_t>(begin) * static_cast<size_t>(taps);
+    const float* weight = cells.weight.data() + static_cast<size_t>(begin) * static_cast<size_t>(taps);
+    for (int x = begin; x < stop; ++x, index += taps, weight += taps) {
         float sum = samples[index[0]] * weight[0];
         for (int k = 1; k < taps; ++k) sum += samples[index[k]] * weight[k];
         row[x] = sum;
     }
+    return true;
 }
 
 uchar ToSample(float value) {
@@ -154,11 +187,13 @@ void ReduceByArea(const cv::Mat& src, cv::Mat& dst, double factor) {
     std::vector<float> reduced(static_cast<size_t>(width));
     std::vector<float> sum(static_cast<size_t>(width), 0.0f);
     int reducedRow = -1;
+    bool reducedInk = false;
     int target = rows.front().target;
     for (const AreaTap& tap : rows) {
         // A source row at the seam of two output cells is weighted into both: reduce it once.
         if (tap.source != reducedRow) {
-            ReduceRow(src.ptr<uchar>(tap.source), samples.data(), src.cols, columns, reduced.data(), width);
+            reducedInk = ReduceRow(src.ptr<uchar>(tap.source), samples.data(), src.cols, columns,
+                                   reduced.data(), width);
             reducedRow = tap.source;
         }
         const float beta = tap.weight;
@@ -169,7 +204,8 @@ void ReduceByArea(const cv::Mat& src, cv::Mat& dst, double factor) {
                 sum[static_cast<size_t>(x)] = beta * reduced[static_cast<size_t>(x)];
             }
             target = tap.target;
-        } else {
+        } else if (reducedInk) {
+            // Adding the zero products of a zero row to the non-negative sums changes none of them.
             for (int x = 0; x < width; ++x)
                 sum[static_cast<size_t>(x)] += beta * reduced[static_cast<size_t>(x)];
         }

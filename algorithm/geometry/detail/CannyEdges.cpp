@@ -288,13 +288,32 @@ void MarkMaxima(const int16_t* above, const int16_t* row, const int16_t* below, 
     }
 }
 
-// Grows the edges from the seeds through 8-connected candidates.
+// Grows the edges from the seeds through 8-connected candidates; samples off the image's outer
+// rows and columns reach their neighbours by fixed offsets.
 void GrowEdges(cv::Mat& map, std::vector<cv::Point>& stack) {
     const int rows = map.rows;
     const int cols = map.cols;
+    const ptrdiff_t step = static_cast<ptrdiff_t>(map.step[0]);
+    struct Neighbour {
+        int dx, dy;
+        ptrdiff_t offset;
+    };
+    const Neighbour neighbours[] = {{-1, -1, -step - 1}, {0, -1, -step},  {1, -1, -step + 1},
+                                    {-1, 0, -1},         {1, 0, 1},       {-1, 1, step - 1},
+                                    {0, 1, step},        {1, 1, step + 1}};
     while (!stack.empty()) {
         const cv::Point p = stack.back();
         stack.pop_back();
+        if (p.x > 0 && p.y > 0 && p.x < cols - 1 && p.y < rows - 1) {
+            uchar* at = map.ptr<uchar>(p.y) + p.x;
+            for (const Neighbour& n : neighbours) {
+                if (at[n.offset] == kCandidate) {
+                    at[n.offset] = kEdge;
+                    stack.emplace_back(p.x + n.dx, p.y + n.dy);
+                }
+            }
+            continue;
+        }
         const int top = std::max(p.y - 1, 0);
         const int bottom = std::min(p.y + 1, rows - 1);
         const int left = std::max(p.x - 1, 0);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace algorithm {
@@ -46,9 +48,11 @@ std::vector<AreaTap> AxisTaps(int sourceSize, int targetSize, double cell) {
 // weight 0 on its first source sample: adding a zero product to the non-negative sum changes
 // nothing, so the sums are OpenCV's, but the loop has a fixed shape and no scattered writes.
 struct ColumnCells {
-    int taps = 0;               // taps per output column
-    std::vector<int> source;    // [column * taps + k]
-    std::vector<float> weight;  // [column * taps + k]
+    int taps = 0;                  // taps per output column
+    std::vector<int> source;       // [column * taps + k]
+    std::vector<float> weight;     // [column * taps + k]
+    std::vector<int> firstSource;  // [column]: its first source sample (non-decreasing)
+    std::vector<int> lastSource;   // [column]: its last source sample (non-decreasing)
 };
 
 ColumnCells GroupByColumn(const std::vector<AreaTap>& taps, int cols) {
@@ -66,10 +70,16 @@ ColumnCells GroupByColumn(const std::vector<AreaTap>& taps, int cols) {
         cells.source[at] = tap.source;
         cells.weight[at] = tap.weight;
     }
+    cells.firstSource.resize(static_cast<size_t>(cols));
+    cells.lastSource.resize(static_cast<size_t>(cols));
     for (size_t column = 0; column < static_cast<size_t>(cols); ++column) {
         const size_t first = column * static_cast<size_t>(cells.taps);
-        for (size_t k = 1; k < static_cast<size_t>(cells.taps); ++k)
+        cells.firstSource[column] = cells.source[first];
+        cells.lastSource[column] = cells.source[first];
+        for (size_t k = 1; k < static_cast<size_t>(cells.taps); ++k) {
             if (cells.source[first + k] < 0) cells.source[first + k] = cells.source[first];
+            cells.lastSource[column] = std::max(cells.lastSource[column], cells.source[first + k]);
+        }
     }
     return cells;
 }
@@ -114,13 +124,13 @@ private:
     }
 
     template <int Taps>
-    void SumColumns(int taps) {
+    void SumColumns(int taps, int begin, int end) {
         const int count = Taps > 0 ? Taps : taps;
-        const int* index = cells_.source.data();
-        const float* weight = cells_.weight.data();
+        const int* index = cells_.source.data() + static_cast<size_t>(begin) * static_cast<size_t>(count);
+        const float* weight = cells_.weight.data() + static_cast<size_t>(begin) * static_cast<size_t>(count);
         const uchar* samples = interleaved_.data();
         float* out = lanes_.data();
-        for (int x = 0; x < cols_; ++x, index += count, weight += count) {
+        for (int x = begin; x < end; ++x, index += count, weight += count) {
 #if CV_SIMD128
             cv::v_float32x4 sum = Samples(samples + kRows * index[0]) * cv::v_setall_f32(weight[0]);
             for (int k = 1; k < count; ++k)
@@ -144,27 +154,59 @@ private:
     }
 #endif
 
+    // The output columns [begin, end) whose taps reach a nonzero sample of the block: a column
+    // whose samples are all zero sums to exactly zero (every product is +0), so on a binarised page
+    // only the stretch around the ink is summed, and a block of empty rows not at all.
+    void ColumnsReachingInk(int& begin, int& end) const {
+        const uchar* samples = interleaved_.data();
+        int firstInk = 0;
+        while (firstInk < src_.cols && SampleWord(samples, firstInk) == 0) ++firstInk;
+        int endInk = src_.cols;
+        while (endInk > firstInk && SampleWord(samples, endInk - 1) == 0) --endInk;
+        begin = end = 0;
+        if (firstInk == endInk) return;
+        const auto& last = cells_.lastSource;
+        const auto& firstOf = cells_.firstSource;
+        begin = static_cast<int>(std::lower_bound(last.begin(), last.end(), firstInk) - last.begin());
+        end = static_cast<int>(std::lower_bound(firstOf.begin(), firstOf.end(), endInk) - firstOf.begin());
+    }
+
+    // The four rows' samples at source column x as one word: zero when all four are.
+    static std::uint32_t SampleWord(const uchar* samples, int x) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, samples + kRows * x, sizeof(word));
+        return word;
+    }
+
     void ReduceBlock(int first) {
         Interleave(first);
-        switch (cells_.taps) {
-            case 2:
-                SumColumns<2>(2);
-                break;
-            case 3:
-                SumColumns<3>(3);
-                break;
-            case 4:
-                SumColumns<4>(4);
-                break;
-            case 5:
-                SumColumns<5>(5);
-                break;
-            case 6:
-                SumColumns<6>(6);
-                break;
-            default:
-                SumColumns<0>(cells_.taps);
-                break;
+        int begin = 0;
+        int end = 0;
+        ColumnsReachingInk(begin, end);
+        std::fill(lanes_.begin(), lanes_.begin() + static_cast<std::ptrdiff_t>(kRows) * begin, 0.0f);
+        std::fill(lanes_.begin() + static_cast<std::ptrdiff_t>(kRows) * std::max(begin, end), lanes_.end(),
+                  0.0f);
+        if (begin < end) {
+            switch (cells_.taps) {
+                case 2:
+                    SumColumns<2>(2, begin, end);
+                    break;
+                case 3:
+                    SumColumns<3>(3, begin, end);
+                    break;
+                case 4:
+                    SumColumns<4>(4, begin, end);
+                    break;
+                case 5:
+                    SumColumns<5>(5, begin, end);
+                    break;
+                case 6:
+                    SumColumns<6>(6, begin, end);
+                    break;
+                default:
+                    SumColumns<0>(cells_.taps, begin, end);
+                    break;
+            }
         }
         // Lanes back to rows.
         const float* lanes = lanes_.data();

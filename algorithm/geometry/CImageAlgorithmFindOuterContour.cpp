@@ -19,7 +19,7 @@
 #include <cmath>
 
 #include "common/CImageAlgorithmCommon.h"
-#include "geometry/detail/CannyEdges.h"
+#include "internal/CannyEdges.h"
 #include "geometry/detail/LongContour.h"
 #include "geometry/detail/OutlineCornerFeatures.h"
 #include "internal/ImageChecks.h"

@@ -1,4 +1,4 @@
-#include "geometry/detail/CannyEdges.h"
+#include "internal/CannyEdges.h"
 
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>

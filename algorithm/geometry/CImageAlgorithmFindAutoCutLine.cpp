@@ -24,9 +24,9 @@
 #include <cstdlib>
 
 #include "common/CImageAlgorithmCommon.h"
-#include "internal/CannyEdges.h"
 #include "geometry/detail/LongContour.h"
 #include "internal/AreaReduction.h"
+#include "internal/CannyEdges.h"
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"

@@ -450,8 +450,9 @@ def red_print(page, rng):
             page.draw.text((x, y), str(rng.choice(["\u00b6", "\u00a7", "*", "+"])) + " " + word(rng), fill=red, font=f)
 
 
-def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=False, cjk=None):
-    """A finished page: (BGR image, ground truth dict). red_text adds red print that is no seal."""
+def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=False, cjk=None, decorate=None):
+    """A finished page: (BGR image, ground truth dict). red_text adds red print that is no seal;
+    decorate(page, rng), when given, draws on the finished page before the scanner's defects."""
     if width is None:
         width = int(rng.uniform(600, 1400))
     aspect = rng.uniform(1.3, 1.5) if rng.random() < 0.85 else rng.uniform(0.65, 0.8)
@@ -472,6 +473,8 @@ def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=F
         cy = int(rng.uniform(r + 2, height - r - 2))
         colour = STAMP_COLOURS[int(rng.integers(len(STAMP_COLOURS)))]
         page.stamp(cx, cy, r, tuple(colour[::-1]))  # stored BGR tuple -> RGB for PIL
+    if decorate is not None:
+        decorate(page, rng)
     img = degrade(rng, page.img, allow_skew=False)
     truth = {"type": page.type, "body": body_box(page), "margin": page.margin, "stamps": page.stamps,
              "number": page.number, "size": (width, height)}

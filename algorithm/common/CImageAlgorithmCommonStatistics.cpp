@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "common/detail/InkProfiles.h"
 #include "internal/GreyConversion.h"
 #include "internal/GreyLevels.h"
 #include "internal/ImageChecks.h"
@@ -76,6 +77,32 @@ RunCounts CountMaskRuns(const cv::Mat& mask) {
     return counts;
 }
 
+// IsBinaryImage for an 8-bit BGR image, row by row with an early stop: a colour scan is refused
+// at its first row with a sample off black and white, where the whole-image route thresholds,
+// differences and converts every row first. Each row's deviations (distance to black or to white,
+// whichever side of the cut level the sample lies) are mixed to grey by the same conversion, so
+// the answer is the same.
+bool IsBinaryColourImage(const cv::Mat& image) {
+    const int cut = static_cast<int>(kBinaryCutLevel);
+    const int samples = image.cols * 3;
+    cv::Mat deviation(1, image.cols, CV_8UC3);
+    cv::Mat deviationGrey;
+    uchar* d = deviation.ptr<uchar>();
+    for (int y = 0; y < image.rows; ++y) {
+        const uchar* row = image.ptr<uchar>(y);
+        unsigned any = 0;
+        for (int i = 0; i < samples; ++i) {
+            const uchar v = row[i];
+            d[i] = static_cast<uchar>(v > cut ? 255 - v : v);
+            any |= d[i];
+        }
+        if (any == 0) continue;
+        algorithm::MakeBlueFirstGrey(deviation, deviationGrey);
+        if (cv::countNonZero(deviationGrey) != 0) return false;
+    }
+    return true;
+}
+
 // Share of entries of a 0/255 mask that are 255.
 double MaskShare(const cv::Mat& mask) {
     return (cv::sum(mask)[0] / 255.0) / static_cast<double>(mask.total());
@@ -108,6 +135,7 @@ int CImageAlgorithmCommon::GetMainPixelValue(cv::Mat& image) {
 
 bool CImageAlgorithmCommon::IsBinaryImage(cv::Mat image) {
     if (IsEmptyImage(image)) return false;
+    if (image.type() == CV_8UC3) return IsBinaryColourImage(image);
     cv::Mat copy = image.clone();
     cv::Mat thresholded;
     cv::threshold(copy, thresholded, kBinaryCutLevel, 255, cv::THRESH_BINARY);
@@ -131,7 +159,8 @@ bool CImageAlgorithmCommon::IsImageBackBlack(cv::Mat& image) {
 
 bool CImageAlgorithmCommon::IsImageTextVertical(cv::Mat& image) {
     if (IsEmptyImage(image)) return false;
-    cv::Mat grey = MakeRedFirstGreyCopy(image);
+    // Only read: a grey page is used as it is, without the copy.
+    cv::Mat grey = image.channels() == 1 ? image : MakeRedFirstGreyCopy(image);
 
     // Central crop: the page margins often hold borders, holes and page numbers.
     const float cols = static_cast<float>(image.cols);
@@ -143,15 +172,20 @@ bool CImageAlgorithmCommon::IsImageTextVertical(cv::Mat& image) {
                         std::max(yFar, yNear) - std::min(yFar, yNear));
     if (crop.width > 0 && crop.height > 0) grey = grey(crop);
 
-    cv::Mat ink;  // ink 255, paper 0
-    cv::threshold(grey, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-
-    cv::Mat rowProfile, columnProfile;
-    cv::reduce(ink, rowProfile, 1, cv::REDUCE_AVG, CV_32F);
-    cv::reduce(ink, columnProfile, 0, cv::REDUCE_AVG, CV_32F);
+    // Rows and columns whose mean over the inverted Otsu binarisation (ink 255) is above the limit.
     cv::Mat rowMask, columnMask;
-    cv::compare(rowProfile, kInkProfileLimit, rowMask, cv::CMP_GT);
-    cv::compare(columnProfile, kInkProfileLimit, columnMask, cv::CMP_GT);
+    if (grey.type() == CV_8UC1) {
+        algorithm::InkProfileMasks(grey, kInkProfileLimit, rowMask, columnMask);
+    } else {
+        // Other depths: OpenCV's threshold and reductions, which handle or refuse them.
+        cv::Mat ink;
+        cv::threshold(grey, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+        cv::Mat rowProfile, columnProfile;
+        cv::reduce(ink, rowProfile, 1, cv::REDUCE_AVG, CV_32F);
+        cv::reduce(ink, columnProfile, 0, cv::REDUCE_AVG, CV_32F);
+        cv::compare(rowProfile, kInkProfileLimit, rowMask, cv::CMP_GT);
+        cv::compare(columnProfile, kInkProfileLimit, columnMask, cv::CMP_GT);
+    }
 
     const double rowShare = MaskShare(rowMask);
     const double colShare = MaskShare(columnMask);

@@ -24,6 +24,7 @@
 #include <cstdlib>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "geometry/detail/CannyEdges.h"
 #include "geometry/detail/LongContour.h"
 #include "internal/AreaReduction.h"
 #include "internal/GreyConversion.h"
@@ -40,9 +41,8 @@ using Segment = cv::Vec<int, 4>;
 
 // Long side of the working copy, pixels.
 constexpr float kWorkingLongSide = 1760.0f;
-// Side of the Gaussian blur, pixels; Sobel aperture of the edge detection.
+// Side of the Gaussian blur, pixels (the edges use the 3 x 3 Sobel aperture).
 constexpr int kBlurSide = 3;
-constexpr int kSobelAperture = 3;
 // Low Canny threshold = the maximum-entropy level divided by this.
 constexpr double kCannyLowDivisor = 3.0;
 // Value of ink in the binarised copy and of the contours in the mask; mask line thickness.
@@ -234,7 +234,7 @@ bool CImageAlgorithmFindAutoCutLine::PreprocessBlurred(const cv::Mat& blurredGre
     double level = 0.0, third = 0.0;
     CImageAlgorithmCommon::AutoGetCannyThreshold(work, level, third);
     cv::Mat edges;
-    cv::Canny(work, edges, level / kCannyLowDivisor, level, kSobelAperture, false);
+    algorithm::CannyEdges(work, edges, level / kCannyLowDivisor, level);
 
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;

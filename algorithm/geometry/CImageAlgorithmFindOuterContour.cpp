@@ -19,9 +19,9 @@
 #include <cmath>
 
 #include "common/CImageAlgorithmCommon.h"
+#include "geometry/detail/CannyEdges.h"
 #include "geometry/detail/LongContour.h"
 #include "geometry/detail/OutlineCornerFeatures.h"
-#include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
 #include "internal/PageScale.h"
@@ -32,12 +32,11 @@ namespace {
 
 using Segment = cv::Vec<int, 4>;
 
-// Canny thresholds of the edge image (grey levels) and its Sobel aperture (pixels).
+// Canny thresholds of the edge image (grey levels; 3 x 3 Sobel aperture, after a 3 x 3 Gaussian
+// blur).
 constexpr double kCannyLow = 50.0;
 constexpr double kCannyHigh = 100.0;
-constexpr int kSobelAperture = 3;
-// Side of the Gaussian blur and of the closing rectangle, pixels.
-constexpr int kBlurSide = 3;
+// Side of the closing rectangle, pixels.
 constexpr int kCloseSide = 3;
 
 // Value and line thickness (pixels) of the contours drawn into the outline mask.
@@ -168,11 +167,10 @@ bool CImageAlgorithmFindOuterContour::ExcuteFinding(cv::Mat& image) {
 
 bool CImageAlgorithmFindOuterContour::Preprocess(cv::Mat& image, cv::Mat& outlineMask) {
     if (algorithm::IsEmptyImage(image)) return false;
-    cv::Mat grey = algorithm::MakeRedFirstGreyCopy(image);
-    cv::GaussianBlur(grey, grey, cv::Size(kBlurSide, kBlurSide), 0.0, 0.0, cv::BORDER_REFLECT_101);
+    // Edges of the red-first grey reading blurred by the 3 x 3 Gaussian: the grey reading, the
+    // blur and the gradient are made a few rows at a time, only the edge image is page-sized.
     cv::Mat edges;
-    cv::Canny(grey, edges, kCannyLow, kCannyHigh, kSobelAperture, false);
-    grey.release();
+    algorithm::BlurredGreyCannyEdges(image, edges, kCannyLow, kCannyHigh);
     cv::morphologyEx(edges, edges, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kCloseSide, kCloseSide)));
 

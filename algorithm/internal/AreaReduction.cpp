@@ -1,5 +1,6 @@
 #include "internal/AreaReduction.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -73,52 +74,127 @@ ColumnCells GroupByColumn(const std::vector<AreaTap>& taps, int cols) {
     return cells;
 }
 
-// Sums of one output column after another, Taps products each (Taps fixed at compile time for
-// the common cell sizes, so the loop unrolls).
-template <int Taps>
-void SumColumns(const float* samples, const ColumnCells& cells, float* row, int cols) {
-    const int* index = cells.source.data();
-    const float* weight = cells.weight.data();
-    for (int x = 0; x < cols; ++x, index += Taps, weight += Taps) {
-        float sum = samples[index[0]] * weight[0];
-        for (int k = 1; k < Taps; ++k) sum += samples[index[k]] * weight[k];
-        row[x] = sum;
-    }
-}
+// Source rows reduced horizontally four at a time: the four rows are interleaved sample by
+// sample, so each tap of an output column reads the four rows' samples with one load and weights
+// them with one product, a lane per row. Every lane performs the scalar steps of OpenCV's sum (the
+// first product, then each further product added in tap order, in single precision), so each
+// row's sums are the ones a row-by-row pass gives.
+class RowBlockReducer {
+public:
+    static constexpr int kRows = 4;
 
-// A source row reduced horizontally: each output column's taps summed in order, as OpenCV's area
-// reduction accumulates them (its sum starts from zero, and 0 + p is p).
-void ReduceRow(const uchar* source, float* samples, int sourceCols, const ColumnCells& cells, float* row,
-               int cols) {
-    for (int x = 0; x < sourceCols; ++x) samples[x] = static_cast<float>(source[x]);
-    switch (cells.taps) {
-        case 2:
-            SumColumns<2>(samples, cells, row, cols);
-            return;
-        case 3:
-            SumColumns<3>(samples, cells, row, cols);
-            return;
-        case 4:
-            SumColumns<4>(samples, cells, row, cols);
-            return;
-        case 5:
-            SumColumns<5>(samples, cells, row, cols);
-            return;
-        case 6:
-            SumColumns<6>(samples, cells, row, cols);
-            return;
-        default:
-            break;
+    RowBlockReducer(const cv::Mat& src, const ColumnCells& cells, int cols)
+        : src_(src),
+          cells_(cells),
+          cols_(cols),
+          interleaved_(static_cast<size_t>(src.cols) * kRows),
+          lanes_(static_cast<size_t>(cols) * kRows),
+          rows_(static_cast<size_t>(cols) * kRows) {}
+
+    // The horizontal reduction of source row y (cols_ sums). Rows are asked for in ascending
+    // order; a block of four is reduced when a row outside the current block is asked for.
+    const float* Row(int y) {
+        if (first_ < 0 || y < first_ || y >= first_ + kRows) ReduceBlock(y);
+        return rows_.data() + static_cast<size_t>(y - first_) * static_cast<size_t>(cols_);
     }
-    const int* index = cells.source.data();
-    const float* weight = cells.weight.data();
-    const int taps = cells.taps;
-    for (int x = 0; x < cols; ++x, index += taps, weight += taps) {
-        float sum = samples[index[0]] * weight[0];
-        for (int k = 1; k < taps; ++k) sum += samples[index[k]] * weight[k];
-        row[x] = sum;
+
+private:
+    void Interleave(int first) {
+        const uchar* row[kRows];
+        for (int i = 0; i < kRows; ++i) row[i] = src_.ptr<uchar>(std::min(first + i, src_.rows - 1));
+        uchar* out = interleaved_.data();
+        int x = 0;
+#if CV_SIMD128
+        for (; x + 16 <= src_.cols; x += 16)
+            cv::v_store_interleave(out + kRows * x, cv::v_load(row[0] + x), cv::v_load(row[1] + x),
+                                   cv::v_load(row[2] + x), cv::v_load(row[3] + x));
+#endif
+        for (; x < src_.cols; ++x)
+            for (int i = 0; i < kRows; ++i) out[kRows * x + i] = row[i][x];
     }
-}
+
+    template <int Taps>
+    void SumColumns(int taps) {
+        const int count = Taps > 0 ? Taps : taps;
+        const int* index = cells_.source.data();
+        const float* weight = cells_.weight.data();
+        const uchar* samples = interleaved_.data();
+        float* out = lanes_.data();
+        for (int x = 0; x < cols_; ++x, index += count, weight += count) {
+#if CV_SIMD128
+            cv::v_float32x4 sum = Samples(samples + kRows * index[0]) * cv::v_setall_f32(weight[0]);
+            for (int k = 1; k < count; ++k)
+                sum = sum + Samples(samples + kRows * index[k]) * cv::v_setall_f32(weight[k]);
+            cv::v_store(out + kRows * x, sum);
+#else
+            for (int i = 0; i < kRows; ++i) {
+                float sum = static_cast<float>(samples[kRows * index[0] + i]) * weight[0];
+                for (int k = 1; k < count; ++k)
+                    sum += static_cast<float>(samples[kRows * index[k] + i]) * weight[k];
+                out[kRows * x + i] = sum;
+            }
+#endif
+        }
+    }
+
+#if CV_SIMD128
+    // The four rows' samples at one source column, as floats.
+    static cv::v_float32x4 Samples(const uchar* at) {
+        return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(at)));
+    }
+#endif
+
+    void ReduceBlock(int first) {
+        Interleave(first);
+        switch (cells_.taps) {
+            case 2:
+                SumColumns<2>(2);
+                break;
+            case 3:
+                SumColumns<3>(3);
+                break;
+            case 4:
+                SumColumns<4>(4);
+                break;
+            case 5:
+                SumColumns<5>(5);
+                break;
+            case 6:
+                SumColumns<6>(6);
+                break;
+            default:
+                SumColumns<0>(cells_.taps);
+                break;
+        }
+        // Lanes back to rows.
+        const float* lanes = lanes_.data();
+        float* row[kRows];
+        for (int i = 0; i < kRows; ++i)
+            row[i] = rows_.data() + static_cast<size_t>(i) * static_cast<size_t>(cols_);
+        int x = 0;
+#if CV_SIMD128
+        for (; x + 4 <= cols_; x += 4) {
+            cv::v_float32x4 a, b, c, d;
+            cv::v_load_deinterleave(lanes + kRows * x, a, b, c, d);
+            cv::v_store(row[0] + x, a);
+            cv::v_store(row[1] + x, b);
+            cv::v_store(row[2] + x, c);
+            cv::v_store(row[3] + x, d);
+        }
+#endif
+        for (; x < cols_; ++x)
+            for (int i = 0; i < kRows; ++i) row[i][x] = lanes[kRows * x + i];
+        first_ = first;
+    }
+
+    const cv::Mat& src_;
+    const ColumnCells& cells_;
+    int cols_;
+    int first_ = -1;                  // first source row of the block held, -1 before the first
+    std::vector<uchar> interleaved_;  // [column * 4 + row in block]
+    std::vector<float> lanes_;        // [output column * 4 + row in block]
+    std::vector<float> rows_;         // [row in block * cols_ + output column]
+};
 
 uchar ToSample(float value) {
     const int rounded = static_cast<int>(std::lrint(value));  // nearest, ties to even
@@ -150,17 +226,12 @@ void ReduceByArea(const cv::Mat& src, cv::Mat& dst, double factor) {
     dst.create(size, CV_8UC1);
 
     const int width = size.width;
-    std::vector<float> samples(static_cast<size_t>(src.cols));
-    std::vector<float> reduced(static_cast<size_t>(width));
+    // A source row at the seam of two output cells is weighted into both; it is reduced once.
+    RowBlockReducer horizontal(src, columns, width);
     std::vector<float> sum(static_cast<size_t>(width), 0.0f);
-    int reducedRow = -1;
     int target = rows.front().target;
     for (const AreaTap& tap : rows) {
-        // A source row at the seam of two output cells is weighted into both: reduce it once.
-        if (tap.source != reducedRow) {
-            ReduceRow(src.ptr<uchar>(tap.source), samples.data(), src.cols, columns, reduced.data(), width);
-            reducedRow = tap.source;
-        }
+        const float* reduced = horizontal.Row(tap.source);
         const float beta = tap.weight;
         if (tap.target != target) {
             uchar* out = dst.ptr<uchar>(target);

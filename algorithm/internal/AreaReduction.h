@@ -4,9 +4,9 @@
 // cv::resize(src, dst, cv::Size(), factor, factor, cv::INTER_AREA) for a factor below 1 whose
 // inverse is not a whole number, computed with the same single-precision weights, in the same
 // order of operations, but with the horizontal pass of each source row done once (OpenCV repeats
-// it for every output row the source row touches) and with a fixed number of taps per output
-// column instead of a scattered table. The cut line's working copy and the layout's working page
-// are made with it.
+// it for every output row the source row touches), four source rows at a time in the lanes of
+// one vector, and with a fixed number of taps per output column instead of a scattered table. The cut line's
+// working copy and the layout's working page are made with it.
 //
 // Method: each output column is the weighted sum of the source samples its cell covers (weights
 // = covered fraction / cell width, partial cells at both ends); each output row the weighted sum

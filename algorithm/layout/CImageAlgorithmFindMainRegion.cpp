@@ -29,6 +29,7 @@
 #include "internal/InputCheck.h"
 #include "internal/Rounding.h"
 #include "internal/RunComponents.h"
+#include "layout/detail/LineImageScaling.h"
 #include "layout/detail/MainBodySelector.h"
 #include "layout/detail/TableCellTracer.h"
 #include "layout/detail/TableRulings.h"
@@ -114,7 +115,7 @@ bool CImageAlgorithmFindMainRegion::FindRegions(cv::Mat& image, cv::Mat& lineIma
         cv::dilate(lineMask, dilatedLines, RectKernel3());
     cv::Mat unturnedLines = dilatedLines;
     if (textVertical) cv::rotate(dilatedLines, unturnedLines, cv::ROTATE_90_CLOCKWISE);
-    cv::resize(unturnedLines, lineImage, image.size(), 0.0, 0.0, cv::INTER_NEAREST);
+    algorithm::ScaleNearest(unturnedLines, lineImage, image.size());
 
     std::vector<cv::Rect> workBlocks;
     if (option > FIND_TABLES_ONLY) {

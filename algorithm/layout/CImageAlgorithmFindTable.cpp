@@ -23,6 +23,8 @@
 #include "internal/InkIntegral.h"
 #include "internal/InputCheck.h"
 #include "internal/Rounding.h"
+#include "internal/RunComponents.h"
+#include "layout/detail/LineImageScaling.h"
 #include "layout/detail/TableCellFinder.h"
 #include "layout/detail/TableGridBuilder.h"
 #include "layout/detail/TableRulings.h"
@@ -43,8 +45,6 @@ constexpr int kJointReach = 10;           // pixels: smallest isolation reach an
 constexpr float kJointIsolation = 0.99f;  // share of the neighbourhood's joints that is its own
 constexpr double kCrowdedLines = 0.6;     // line share of the window that removes any joint
 constexpr double kBusyLines = 0.3;        // ... that removes a joint isolated along no axis
-
-bool HasArea(const cv::Rect& r) { return r.width > 0 && r.height > 0; }
 
 cv::Rect SafeRect(cv::Rect rect, cv::Size size) {
     return CImageAlgorithmCommon::GetSafeRectOfImage(rect, size);
@@ -81,7 +81,7 @@ bool CImageAlgorithmFindTable::Excute(cv::Mat& image, cv::Mat& lineImage, TableC
     if (lineMask.empty())
         lineImage = cv::Mat::zeros(image.size(), CV_8UC1);
     else
-        cv::resize(lineMask, lineImage, image.size(), 0.0, 0.0, cv::INTER_NEAREST);
+        algorithm::ScaleNearest(lineMask, lineImage, image.size());
 
     // Records for this run's tables only: the earlier runs' tables have theirs already.
     if (buildCellInfo) {
@@ -158,8 +158,10 @@ bool CImageAlgorithmFindTable::FindTableOuterRects(cv::Mat& binary, cv::Mat& lin
 
 bool CImageAlgorithmFindTable::FilterTableMask(cv::Mat& binary, cv::Mat& lineMask, cv::Mat& jointMask) {
     if (binary.empty() || lineMask.empty() || jointMask.empty()) return false;
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(lineMask, labels, stats, centroids, 8, CV_32S);
+    // Boxes from the runs (the labels, boxes and order of OpenCV's 8-connected labelling, without
+    // a label image: the masks are mostly empty).
+    cv::Mat stats;
+    const int count = algorithm::ComponentBoxesByRuns(lineMask, stats);
     // Labels in the order the labelling gives them; each count sees the erasures made so far.
     for (int label = 1; label < count; ++label) {
         const cv::Rect box(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
@@ -177,8 +179,8 @@ bool CImageAlgorithmFindTable::FilterTableMask(cv::Mat& binary, cv::Mat& lineMas
 
 bool CImageAlgorithmFindTable::FilterTableJoints(cv::Mat& binary, cv::Mat& lineMask, cv::Mat& jointMask) {
     if (binary.empty() || lineMask.empty() || jointMask.empty()) return false;
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(jointMask, labels, stats, centroids, 8, CV_32S);
+    cv::Mat stats;
+    const int count = algorithm::ComponentBoxesByRuns(jointMask, stats);
     std::vector<cv::Rect> removed;
     const auto remove = [&](const cv::Rect& box) {
         jointMask(box).setTo(0);
@@ -215,7 +217,7 @@ bool CImageAlgorithmFindTable::FilterTableJoints(cv::Mat& binary, cv::Mat& lineM
         }
         window = SafeRect(window, lineMask.size());
         // An empty window (a joint in the last row or column) has no lines around it.
-        const double lines = HasArea(window)
+        const double lines = algorithm::HasArea(window)
                                  ? static_cast<double>(algorithm::CountInk(lineMask, window)) / window.area()
                                  : 0.0;
         if (lines > kCrowdedLines || (!up && !side && lines > kBusyLines)) remove(box);

@@ -104,6 +104,40 @@ TEST(AreaReductionEquivalence, RandomImagesSizesAndFactors) {
     }
 }
 
+// A binarised page is mostly zero: rows without ink and rows whose ink spans a few columns at
+// either end, down to a single sample in the first or last column, and a page without any ink.
+TEST(AreaReductionEquivalence, ZeroRowsAndShortInkSpans) {
+    for (unsigned seed = 0; seed < 120; ++seed) {
+        cv::RNG rng(seed);
+        const int rows = rng.uniform(2, 300);
+        const int cols = rng.uniform(2, 300);
+        cv::Mat image = cv::Mat::zeros(rows, cols, CV_8UC1);
+        const int marks = static_cast<int>(seed % 6);  // 0: no ink at all
+        for (int k = 0; k < marks; ++k) {
+            const int y = rng.uniform(0, rows);
+            switch (k % 3) {
+                case 0:
+                    image.at<uchar>(y, 0) = 255;
+                    break;
+                case 1:
+                    image.at<uchar>(y, cols - 1) = 255;
+                    break;
+                default:
+                    cv::line(image, cv::Point(rng.uniform(0, cols), y), cv::Point(rng.uniform(0, cols), y),
+                             cv::Scalar(255), 1, cv::LINE_8);
+                    break;
+            }
+        }
+        for (double factor : {rng.uniform(0.05, 0.95), rng.uniform(0.45, 0.55)}) {
+            if (cvRound(cols * factor) == 0 || cvRound(rows * factor) == 0) continue;
+            cv::Mat ours;
+            algorithm::ReduceByArea(image, ours, factor);
+            ASSERT_EQ(Difference(OpenCvReduction(image, factor), ours), "")
+                << "seed " << seed << ", " << cols << " x " << rows << ", factor " << factor;
+        }
+    }
+}
+
 TEST(AreaReductionEquivalence, OutputMayBeTheInput) {
     cv::RNG rng(11);
     cv::Mat image(211, 157, CV_8UC1);

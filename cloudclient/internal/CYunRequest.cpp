@@ -38,9 +38,12 @@ LibraryLifetime& Library() {
     return lifetime;
 }
 
-// Buffers libcurl moves body data through for transfers (bytes). Larger than libcurl's 16 KiB
-// default so a fast loopback transfer is not bound by the number of callbacks.
+// Buffer libcurl moves a download's body through (bytes). Larger than libcurl's 16 KiB default
+// so a fast loopback transfer is not bound by the number of callbacks.
 constexpr long kTransferBufferBytes = 512 * 1024;
+// An upload's buffer is libcurl's largest: each read from the source and each send then moves
+// up to 2 MiB, and the server receives the body in as few pieces as it likes.
+constexpr long kUploadBufferBytes = 2 * 1024 * 1024;
 
 // An empty "Expect:" line removes libcurl's own Expect header.
 constexpr const char* kNoExpectHeader = "Expect:";
@@ -196,7 +199,7 @@ void CYunRequest::SetUploadSource(curlpp::Easy& request, PerformState& state) co
     CURL* handle = request.getHandle();
     request.setOpt(curlpp::options::Upload(true));
     curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(uploadSize_));
-    curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kTransferBufferBytes);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
     // Exactly the declared bytes leave the source; a source that ends before them stops the
     // exchange instead of leaving the server waiting for the rest.
     const BodySource& source = uploadSource_;

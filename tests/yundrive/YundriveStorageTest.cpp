@@ -250,12 +250,12 @@ TEST_F(YundriveStorageTest, AFileGoesUpIsListedFoundByIdAndPathAndComesDownIdent
 }
 
 // The HTTP parser's default body limit (1 MiB) refused larger uploads as malformed requests.
-// Large uploads are written on a thread of their own while their MD5 is computed.
+// Large uploads are received, hashed and written at once, in blocks that end anywhere in the body.
 TEST_F(YundriveStorageTest, UploadsLargerThanAMebibyteStreamThrough) {
-    for (const size_t mebibytes : {3, 20}) {
-        std::string content(mebibytes << 20, '\0');
+    for (const size_t bytes : {size_t{3} << 20, size_t{20} << 20, (size_t{9} << 20) + 12345}) {
+        std::string content(bytes, '\0');
         for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
-        const std::string name = std::to_string(mebibytes) + "-mebibytes.bin";
+        const std::string name = std::to_string(bytes) + "-bytes.bin";
         const Answer file = Upload("-1", name, content, true, bob_);
         ASSERT_EQ(file.status, 200) << name << ": " << file.body;
         EXPECT_EQ(file.json["md5"].asString(), Md5Hex(content)) << name;
@@ -478,28 +478,37 @@ TEST_F(YundriveStorageTest, FoldersNestAtMost128LevelsDeep) {
     EXPECT_EQ(Remove(other, "folder", true).status, 200);
 }
 
-// An upload whose connection breaks off must leave nothing: no item, no capacity, no file.
+// An upload whose connection breaks off must leave nothing: no item, no capacity, no file (a
+// small one and one large enough to be received, hashed and written at once).
 TEST_F(YundriveStorageTest, AnInterruptedUploadLeavesNoTrace) {
     const std::string top = TestFolder();
-    const int64_t used = UsedCapacity();
-    {
-        RawConnection connection(server_->Port());
-        connection.Send(std::string("PUT ") + kService + "/create/" + top +
-                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nx-openapi-type: file\r\nx-openapi-name: cut\r\n"
-                        "x-openapi-size: 10000\r\nAuthorization: Bearer " +
-                        alice_ + "\r\nContent-Length: 10000\r\n\r\n" + std::string(4000, 'c'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    unsigned stored = 0;  // the whole uploads that follow each cut one
+    for (const size_t declared : {size_t{10000}, size_t{20} << 20}) {
+        SCOPED_TRACE(declared);
+        const std::string name = "cut-" + std::to_string(declared);
+        const int64_t used = UsedCapacity();
+        {
+            RawConnection connection(server_->Port());
+            const std::string size = std::to_string(declared);
+            connection.Send(std::string("PUT ") + kService + "/create/" + top +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nx-openapi-type: file\r\nx-openapi-name: " +
+                            name + "\r\nx-openapi-size: " + size + "\r\nAuthorization: Bearer " + alice_ +
+                            "\r\nContent-Length: " + size + "\r\n\r\n" +
+                            std::string(std::min<size_t>(declared * 2 / 5, 3 << 20), 'c'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        const std::string incoming = Data() + "/files/incoming";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::is_empty(incoming) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(incoming));
+        EXPECT_EQ(Get("getList", top).json["childs"].size(), stored);
+        EXPECT_EQ(UsedCapacity(), used);
+        // The same name is free afterwards.
+        EXPECT_EQ(Upload(top, name, "whole").status, 200);
+        ++stored;
     }
-    const std::string incoming = Data() + "/files/incoming";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::is_empty(incoming) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(std::filesystem::is_empty(incoming));
-    EXPECT_EQ(Get("getList", top).json["childs"].size(), 0u);
-    EXPECT_EQ(UsedCapacity(), used);
-    // The same name is free afterwards.
-    EXPECT_EQ(Upload(top, "cut", "whole").status, 200);
 }
 
 TEST_F(YundriveStorageTest, DownloadAddressesCannotBeForgedOrBent) {

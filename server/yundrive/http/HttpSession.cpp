@@ -178,7 +178,12 @@ void HttpSession::OnRouted(RouteAnswer answer) {
         head_.reset();
         body_->body_limit(kNoBodyLimit);
     }
-    chunk_.resize(kBodyChunkBytes);
+    lentBlockBytes_ = directBody_ ? sink_->LentBlockBytes() : 0;
+    lentBlock_ = nullptr;
+    // Fresh memory costs a page fault per page: a short body gets no more than it needs.
+    if (lentBlockBytes_ == 0)
+        chunk_.resize(directBody_ ? static_cast<size_t>(std::min<std::uint64_t>(kBodyChunkBytes, bodyLeft_))
+                                  : kBodyChunkBytes);
     if (!request_.hasBody) {
         FinishBody();
     } else if (beast::iequals(request_.Header("Expect"), "100-continue")) {
@@ -214,6 +219,10 @@ void HttpSession::ReadBody() {
 }
 
 void HttpSession::ReadBodyDirect() {
+    if (lentBlockBytes_ > 0) {
+        ReadIntoLentBlock();
+        return;
+    }
     // The start of the body may have come with the head.
     if (buffer_.size() > 0 && bodyLeft_ > 0) {
         const size_t taken = static_cast<size_t>(std::min<std::uint64_t>(buffer_.size(), bodyLeft_));
@@ -246,6 +255,73 @@ void HttpSession::OnBodyDirect(beast::error_code ec, size_t received) {
         return;
     }
     ReadBodyDirect();
+}
+
+void HttpSession::ReadIntoLentBlock() {
+    if (!lentBlock_) {
+        // Without a free block the session waits: the sink calls back once one is, and the
+        // reading goes on from here on the connection's own executor.
+        // (The callback may run at once on another thread: nothing of the session is touched
+        // here after a refusal. It gives up its hold on the session before it returns, so the
+        // session never ends on a thread of the sink's.)
+        char* block = sink_->NextBlock([self = shared_from_this()]() mutable {
+            auto session = std::move(self);
+            const auto executor = session->stream_.get_executor();
+            net::post(executor, [session = std::move(session)] { session->ReadIntoLentBlock(); });
+        });
+        if (!block) return;
+        lentBlock_ = block;
+        lentFilled_ = 0;
+        // The start of the body may have come with the head.
+        const size_t taken =
+            static_cast<size_t>(std::min<std::uint64_t>({buffer_.size(), bodyLeft_, lentBlockBytes_}));
+        if (taken > 0) {
+            const char* start = static_cast<const char*>(buffer_.data().data());
+            std::copy(start, start + taken, lentBlock_);
+            buffer_.consume(taken);
+            lentFilled_ = taken;
+            bodyLeft_ -= taken;
+        }
+    }
+    if (lentFilled_ == lentBlockBytes_ || bodyLeft_ == 0) {
+        if (!HandOnLentBlock()) return;
+        if (bodyLeft_ == 0) {
+            FinishBody();
+            return;
+        }
+        ReadIntoLentBlock();
+        return;
+    }
+    // Never past the body: what follows it is the next request's.
+    const size_t want =
+        static_cast<size_t>(std::min<std::uint64_t>(lentBlockBytes_ - lentFilled_, bodyLeft_));
+    stream_.expires_after(context_->limits.idleTime);
+    stream_.async_read_some(net::buffer(lentBlock_ + lentFilled_, want),
+                            [self = shared_from_this()](beast::error_code ec, size_t received) {
+                                self->OnLentBlockRead(ec, received);
+                            });
+}
+
+void HttpSession::OnLentBlockRead(beast::error_code ec, size_t received) {
+    if (ec) {
+        // The body did not arrive whole: the sink is dropped, which discards what it received.
+        lentBlock_ = nullptr;
+        sink_.reset();
+        Close();
+        return;
+    }
+    lentFilled_ += received;
+    bodyLeft_ -= received;
+    ReadIntoLentBlock();
+}
+
+bool HttpSession::HandOnLentBlock() {
+    lentBlock_ = nullptr;
+    auto refusal = sink_->BlockFilled(lentFilled_);
+    if (!refusal) return true;
+    sink_.reset();
+    Send(std::move(*refusal), true);
+    return false;
 }
 
 bool HttpSession::Deliver(const char* data, size_t size) {

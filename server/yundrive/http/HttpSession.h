@@ -57,6 +57,9 @@ private:
     void ReadBody();
     void ReadBodyDirect();
     void OnBodyDirect(boost::beast::error_code ec, size_t received);
+    void ReadIntoLentBlock();
+    void OnLentBlockRead(boost::beast::error_code ec, size_t received);
+    bool HandOnLentBlock();
     bool Deliver(const char* data, size_t size);
     void OnBody(boost::beast::error_code ec);
     void FinishBody();
@@ -82,6 +85,11 @@ private:
     /// read it a few hundred bytes at a time and copy each piece); these are its bytes to come.
     bool directBody_ = false;
     std::uint64_t bodyLeft_ = 0;
+    /// A direct body the sink lends blocks for is read into them instead of chunk_: the block in
+    /// hand (none while the sink has no free one), its size and the bytes read into it.
+    size_t lentBlockBytes_ = 0;
+    char* lentBlock_ = nullptr;
+    size_t lentFilled_ = 0;
     bool keepAlive_ = false;
     bool closeAfterAnswer_ = false;
     int answeredStatus_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "HttpResponse.h"
@@ -21,6 +22,25 @@ public:
 
     /// All bytes have arrived: commit and answer. Runs on a worker thread.
     virtual HttpResponse Finish() = 0;
+
+    /// A sink may lend blocks of its own memory that the body is read into straight from the
+    /// socket (no piece copied on the way). The bytes of each block it lends, or 0 when it takes
+    /// the body through Write only; a body of unknown length always goes through Write.
+    virtual size_t LentBlockBytes() const { return 0; }
+
+    /// The next block to read into (LentBlockBytes() long), or nullptr when none is free yet:
+    /// `whenFree` then runs once, on any thread, as soon as one is (never after the sink is gone).
+    virtual char* NextBlock(std::function<void()> whenFree) {
+        (void)whenFree;
+        return nullptr;
+    }
+
+    /// The block NextBlock gave holds the next `size` bytes of the body (the whole block but at
+    /// the end of the body). An answer stops the request, as one of Write does.
+    virtual std::optional<HttpResponse> BlockFilled(size_t size) {
+        (void)size;
+        return std::nullopt;
+    }
 };
 
 }  // namespace yundrive

@@ -17,6 +17,9 @@ constexpr int kMaxHelpers = 8;
 std::atomic<int> helpersInUse{0};
 /// Written bytes gathered before the disk is told to take them.
 constexpr std::uint64_t kHandToDiskBytes = 16 * 1024 * 1024;
+/// Written bytes gathered before a writer that may wait for the disk makes them durable: large
+/// enough that the waits stay few, small enough that the last one is short.
+constexpr std::uint64_t kDurableStretchBytes = 32 * 1024 * 1024;
 
 bool TakeHelperSlot() {
     int used = helpersInUse.load();
@@ -28,10 +31,11 @@ bool TakeHelperSlot() {
 
 }  // namespace
 
-BlockWriter::BlockWriter(int fd, bool withHelper) : fd_(fd) {
+BlockWriter::BlockWriter(int fd, bool withHelper, bool besideCaller) : fd_(fd), durableAlong_(besideCaller) {
     if (!withHelper || !TakeHelperSlot()) return;
     try {
         helper_ = std::thread([this] { Help(); });
+        durableAlong_ = true;
     } catch (const std::system_error&) {
         --helpersInUse;  // no thread to be had: the blocks are written in End
     }
@@ -89,12 +93,15 @@ int BlockWriter::Write(const char* data, size_t size) {
     const int error = WriteAll(fd_, data, size);
     if (error != 0) return error;
     written_ += size;
-    if (written_ - handedToDisk_ >= kHandToDiskBytes) {
-        // Only starts the writing; a failure shows in the fsync that follows the last block.
-        ::sync_file_range(fd_, static_cast<off64_t>(handedToDisk_),
-                          static_cast<off64_t>(written_ - handedToDisk_), SYNC_FILE_RANGE_WRITE);
-        handedToDisk_ = written_;
-    }
+    if (written_ - handedToDisk_ < (durableAlong_ ? kDurableStretchBytes : kHandToDiskBytes)) return 0;
+    const std::uint64_t from = handedToDisk_;
+    handedToDisk_ = written_;
+    // Starting the writing alone leaves the disk's own cache to be emptied by the final fsync
+    // (most of its time for a large file); only a wait for durability moves that out of it.
+    if (durableAlong_) return ::fdatasync(fd_) == 0 ? 0 : errno;
+    // Only starts the writing; a failure shows in the fsync that follows the last block.
+    ::sync_file_range(fd_, static_cast<off64_t>(from), static_cast<off64_t>(written_ - from),
+                      SYNC_FILE_RANGE_WRITE);
     return 0;
 }
 

@@ -11,12 +11,18 @@ namespace yundrive {
 /// Writes the blocks of one large file on a thread of its own, so that the caller can work on the
 /// same block meanwhile (an upload's MD5 and its write each take about as long as the other). A
 /// process has at most a few such threads at once; a writer that finds none free writes each
-/// block itself in End, as a plain write would. What is written is handed to the disk every few
-/// MiB, so that the fsync that makes the file durable finds little left to do.
+/// block itself in End, as a plain write would.
+///
+/// What is written is handed to the disk every few MiB, so that the fsync that makes the file
+/// durable finds little left to do. A writer whose writing thread runs beside the work that waits
+/// for the file (its own helper, or a caller that is itself such a thread) goes further and makes
+/// what is written durable every few tens of MiB: the disk's wait, most of an fsync of a large
+/// file, then falls beside that work instead of after the last block.
 class BlockWriter {
 public:
-    /// Writes to `fd` (not owned); `withHelper` asks for a thread of its own.
-    BlockWriter(int fd, bool withHelper);
+    /// Writes to `fd` (not owned); `withHelper` asks for a thread of its own; `besideCaller` says
+    /// that the caller is such a thread itself and may wait for the disk.
+    BlockWriter(int fd, bool withHelper, bool besideCaller = false);
     ~BlockWriter();
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
@@ -35,10 +41,12 @@ public:
 
 private:
     void Help();
-    /// Writes one block, and starts the disk on what is written once enough has gathered.
+    /// Writes one block, and hands what is written to the disk once enough has gathered.
     int Write(const char* data, size_t size);
 
     int fd_;
+    /// Whether the writing thread waits for the disk along the way (see the class comment).
+    bool durableAlong_;
     std::mutex mutex_;
     std::condition_variable changed_;
     const char* data_ = nullptr;

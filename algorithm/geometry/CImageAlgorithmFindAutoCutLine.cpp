@@ -24,9 +24,9 @@
 #include <cstdlib>
 
 #include "common/CImageAlgorithmCommon.h"
-#include "geometry/detail/CannyEdges.h"
 #include "geometry/detail/LongContour.h"
 #include "internal/AreaReduction.h"
+#include "internal/CannyEdges.h"
 #include "internal/GreyConversion.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
@@ -99,6 +99,13 @@ cv::Mat BlurredGrey(const cv::Mat& grey) {
     cv::Mat blurred;
     cv::GaussianBlur(grey, blurred, cv::Size(kBlurSide, kBlurSide), 0.0, 0.0, cv::BORDER_REFLECT_101);
     return blurred;
+}
+
+// The blurred grey copy binarised at its Otsu level (the level cv::threshold's Otsu mode finds),
+// ink 255. binary may be blurred itself.
+void BinariseInk(const cv::Mat& blurred, cv::Mat& binary) {
+    const double level = algorithm::OtsuThreshold(blurred);
+    cv::threshold(blurred, binary, level, kInkValue, cv::THRESH_BINARY_INV);
 }
 
 // Ink profile of a grey image binarised at its Otsu threshold (ink = samples at or below it): the
@@ -196,11 +203,15 @@ bool CImageAlgorithmFindAutoCutLine::FindCutLine(cv::Mat& image) {
     if (algorithm::IsEmptyImage(image)) return false;
     // The grey copy and its blurred form serve every step of the run; they are made once.
     const cv::Mat grey = ReadableGrey(image);
-    const cv::Mat blurred = BlurredGrey(grey);
+    cv::Mat blurred = BlurredGrey(grey);
     cv::Mat mask;
     if (!PreprocessBlurred(blurred, false, mask)) return false;
     if (FindCutLineByCenterLine(mask, cutLine)) return true;
-    if (!PreprocessBlurred(blurred, true, mask)) return false;
+    // No later step reads the blurred copy: it is binarised in place, so that a large scan holds
+    // no third page-sized grey image (the binarised pass of PreprocessBlurred, done here).
+    BinariseInk(blurred, blurred);
+    if (!PreprocessBlurred(blurred, false, mask)) return false;
+    blurred.release();
     if (FindCutLineByCenterLine(mask, cutLine)) return true;
     if (FindCutLineByProjectionOfGrey(grey, cutLine)) return true;
     return FindCutLineByOuterContour(mask, cutLine);
@@ -216,9 +227,7 @@ bool CImageAlgorithmFindAutoCutLine::PreprocessBlurred(const cv::Mat& blurredGre
     if (algorithm::IsEmptyImage(blurredGrey)) return false;
     cv::Mat work;
     if (binarise) {
-        // Otsu's level of the blurred copy (the level cv::threshold's Otsu mode finds), ink 255.
-        const double level = algorithm::OtsuThreshold(blurredGrey);
-        cv::threshold(blurredGrey, work, level, kInkValue, cv::THRESH_BINARY_INV);
+        BinariseInk(blurredGrey, work);
     } else {
         work = blurredGrey;
     }

@@ -19,9 +19,9 @@
 #include <cmath>
 
 #include "common/CImageAlgorithmCommon.h"
-#include "geometry/detail/CannyEdges.h"
 #include "geometry/detail/LongContour.h"
 #include "geometry/detail/OutlineCornerFeatures.h"
+#include "internal/CannyEdges.h"
 #include "internal/ImageChecks.h"
 #include "internal/InputCheck.h"
 #include "internal/PageScale.h"

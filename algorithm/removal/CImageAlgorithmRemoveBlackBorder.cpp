@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "internal/CannyEdges.h"
 #include "internal/GreyConversion.h"
 #include "internal/GreyLevels.h"
 #include "internal/ImageChecks.h"
@@ -53,10 +54,10 @@ constexpr double kLargestMarginShare = 0.02;
 constexpr float kDenseFill = 0.9f;
 constexpr float kSmallBlobShare = 0.005f;
 
-// Edge image of the margin pass: Canny thresholds and aperture (L1 gradient norm).
+// Edge image of the margin pass: Canny thresholds (3 x 3 Sobel aperture, L1 gradient norm; traced
+// row by row, so that a large scan gets no page-sized gradient images).
 constexpr double kCannyLow = 0.0;
 constexpr double kCannyHigh = 255.0;
-constexpr int kCannyAperture = 3;
 
 // Page-number candidate boxes: the bottom-left box is this share of the width wide, the
 // bottom-right one starts at the other share.
@@ -161,7 +162,7 @@ bool CImageAlgorithmRemoveBlackBorder::RecognizeBlackBorder(cv::Mat& image) {
         // The edge ratio only counts for elongated components outside the page-number boxes.
         float edgeRatio = 0.0f;
         if (UsesEdgeRatio(R)) {
-            if (edges.empty()) cv::Canny(grey, edges, kCannyLow, kCannyHigh, kCannyAperture, false);
+            if (edges.empty()) algorithm::CannyEdges(grey, edges, kCannyLow, kCannyHigh);
             // A near-dark component always holds a dark pixel; the guard keeps the ratio finite.
             if (darkCount > 0) {
                 edgeRatio = static_cast<float>(cv::countNonZero(edges(R))) / static_cast<float>(darkCount);

@@ -14,7 +14,7 @@
 
 #include "SamplePages.h"
 #include "ScanPages.h"
-#include "geometry/detail/CannyEdges.h"
+#include "internal/CannyEdges.h"
 #include "internal/GreyConversion.h"
 
 namespace {

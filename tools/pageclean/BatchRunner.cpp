@@ -23,6 +23,7 @@
 #include "PageReader.h"
 #include "PeakMemory.h"
 #include "Progress.h"
+#include "ReusedImageBuffers.h"
 
 namespace fs = std::filesystem;
 
@@ -140,7 +141,11 @@ public:
             }
             if (static_cast<int>(present.size()) == pages) return present;
         }
-        if (peakPerFile_) ResetPeakResident();
+        if (peakPerFile_) {
+            // One job: the file's figure is what it needs, not buffers kept from the file before.
+            ReleaseKeptImageBuffers();
+            ResetPeakResident();
+        }
         LoadedFile file = ReadPages(input.path);
         if (!file.error.empty()) {
             PageRecord record = BlankRecord(input, 0, 1);
@@ -446,6 +451,7 @@ int BatchRunner::Run() {
     // Pages run in parallel; each algorithm runs on one thread, so OpenCV's own pool would only
     // compete with the page workers.
     cv::setNumThreads(1);
+    ReuseLargeImageBuffers(jobs);
 
     messageDescriptor_ = ::fileno(messages_);
     Progress progress(files.size(), !options_.quiet && ::isatty(::fileno(messages_)), messages_);

@@ -1,12 +1,12 @@
 #pragma once
 
-// Canny edges of a page computed row by row. The page outline and the cut line trace the edges of
-// a grey page with the 3 x 3 Sobel aperture and the L1 gradient (|dx| + |dy|); OpenCV's Canny
-// keeps two 16-bit gradient images and an integer magnitude buffer of the whole page on one
-// thread, which on a large scan is several times the page's own size and as many passes over
-// memory. Here the gradient, its magnitude and the thinning to local maxima are computed for one
-// row at a time from three smoothed rows, and only the edge image itself is page-sized: the same
-// edges, bit for bit, as cv::Canny(grey, edges, low, high, 3, false).
+// Canny edges of a page computed row by row. The page outline, the cut line and the black-border
+// margin pass trace the edges of a grey page with the 3 x 3 Sobel aperture and the L1 gradient
+// (|dx| + |dy|); OpenCV's Canny keeps two 16-bit gradient images and an integer magnitude buffer
+// of the whole page on one thread, which on a large scan is several times the page's own size and
+// as many passes over memory. Here the gradient, its magnitude and the thinning to local maxima
+// are computed for one row at a time from three smoothed rows, and only the edge image itself is
+// page-sized: the same edges, bit for bit, as cv::Canny(grey, edges, low, high, 3, false).
 //
 // Method (OpenCV's): a sample is an edge candidate when its magnitude exceeds the low threshold
 // and is a maximum along the gradient direction, quantised to horizontal, vertical or one of the

@@ -1,4 +1,4 @@
-#include "geometry/detail/CannyEdges.h"
+#include "internal/CannyEdges.h"
 
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
@@ -40,10 +40,8 @@ constexpr uchar kCandidate = 0;
 constexpr uchar kNotEdge = 1;
 constexpr uchar kEdge = 2;
 
-// 16-bit lanes of a vector, and the samples of a row tested together for a magnitude above the
-// low threshold (two vectors).
+// 16-bit lanes of a vector.
 constexpr int kLanes16 = 8;
-constexpr int kFlatBlock = 2 * kLanes16;
 
 // A stage is asked for rows in increasing order, at most three consecutive rows at a time, so a
 // ring of four rows never overwrites a row still in use.
@@ -234,35 +232,25 @@ private:
 
 // Marks one row of the search map: samples that are not local maxima of the magnitude along the
 // gradient, or not above low, are no edge; the others are candidates, and seeds (already edges,
-// queued for the growth) above high.
-void MarkMaxima(const int16_t* above, const int16_t* row, const int16_t* below, const int16_t* dx,
-                const int16_t* dy, int cols, int y, int low, int high, uchar* map,
-                std::vector<cv::Point>& seeds) {
+// queued for the growth) above high. above, row and below have a readable sample on each side.
+class MaximaMarker {
+public:
+    MaximaMarker(int cols, int low, int high) : cols_(cols), low_(low), high_(high) {}
+
+    void Mark(const int16_t* above, const int16_t* row, const int16_t* below, const int16_t* dx,
+              const int16_t* dy, int y, uchar* map, std::vector<cv::Point>& seeds) const {
+        int x = 0;
 #if CV_SIMD128
-    // Magnitudes are 0 .. 2040: a low threshold beyond 16 bits compares alike when clamped.
-    const cv::v_int16x8 lowest = cv::v_setall_s16(static_cast<int16_t>(std::clamp(low, -32768, 32767)));
+        x = MarkVectors(above, row, below, dx, dy, y, map, seeds);
 #endif
-    for (int x = 0; x < cols; ++x) {
-        // Most of a page is flat: a block without a magnitude above low is no edge at once.
-        if (x % kFlatBlock == 0 && x + kFlatBlock <= cols) {
-#if CV_SIMD128
-            const bool any =
-                cv::v_check_any((cv::v_load(row + x) > lowest) | (cv::v_load(row + x + kLanes16) > lowest));
-#else
-            bool any = false;
-            for (int k = 0; k < kFlatBlock; ++k) any |= row[x + k] > low;
-#endif
-            if (!any) {
-                std::memset(map + x, kNotEdge, kFlatBlock);
-                x += kFlatBlock - 1;
-                continue;
-            }
-        }
+        for (; x < cols_; ++x) map[x] = MarkSample(above, row, below, dx, dy, x, y, seeds);
+    }
+
+private:
+    uchar MarkSample(const int16_t* above, const int16_t* row, const int16_t* below, const int16_t* dx,
+                     const int16_t* dy, int x, int y, std::vector<cv::Point>& seeds) const {
         const int m = row[x];
-        if (m <= low) {
-            map[x] = kNotEdge;
-            continue;
-        }
+        if (m <= low_) return kNotEdge;
         const int gx = dx[x];
         const int gy = dy[x];
         const int ax = std::abs(gx);
@@ -277,16 +265,75 @@ void MarkMaxima(const int16_t* above, const int16_t* row, const int16_t* below, 
             const int s = (gx ^ gy) < 0 ? -1 : 1;
             maximum = m > above[x - s] && m > below[x + s];
         }
-        if (!maximum) {
-            map[x] = kNotEdge;
-        } else if (m > high) {
-            map[x] = kEdge;
-            seeds.emplace_back(x, y);
-        } else {
-            map[x] = kCandidate;
-        }
+        if (!maximum) return kNotEdge;
+        if (m <= high_) return kCandidate;
+        seeds.emplace_back(x, y);
+        return kEdge;
     }
-}
+
+#if CV_SIMD128
+    // The same marks eight samples at a time, as far as whole vectors reach; returns where the
+    // samples left for MarkSample begin. The direction classes compare |dy| << 15 with
+    // |dx| x tan in 32-bit lanes, as the scalar test does.
+    int MarkVectors(const int16_t* above, const int16_t* row, const int16_t* below, const int16_t* dx,
+                    const int16_t* dy, int y, uchar* map, std::vector<cv::Point>& seeds) const {
+        using cv::v_int16x8;
+        using cv::v_int32x4;
+        // Magnitudes are 0 .. 2040: thresholds beyond 16 bits compare alike when clamped.
+        const v_int16x8 low = cv::v_setall_s16(static_cast<int16_t>(std::clamp(low_, -32768, 32767)));
+        const v_int16x8 high = cv::v_setall_s16(static_cast<int16_t>(std::clamp(high_, -32768, 32767)));
+        const v_int16x8 tan22 = cv::v_setall_s16(static_cast<int16_t>(kTan22Fixed));
+        const v_int16x8 zero = cv::v_setzero_s16();
+        const v_int16x8 notEdge = cv::v_setall_s16(kNotEdge);
+        const v_int16x8 candidate = cv::v_setall_s16(kCandidate);
+        const v_int16x8 edge = cv::v_setall_s16(kEdge);
+        int x = 0;
+        for (; x + kLanes16 <= cols_; x += kLanes16) {
+            const v_int16x8 m = cv::v_load(row + x);
+            const v_int16x8 aboveLow = m > low;
+            if (!cv::v_check_any(aboveLow)) {
+                std::memset(map + x, kNotEdge, kLanes16);
+                continue;
+            }
+            const v_int16x8 gx = cv::v_load(dx + x);
+            const v_int16x8 gy = cv::v_load(dy + x);
+            const v_int16x8 ax = cv::v_reinterpret_as_s16(cv::v_abs(gx));
+            const v_int16x8 ay = cv::v_reinterpret_as_s16(cv::v_abs(gy));
+            v_int32x4 t22a, t22b, axa, axb, aya, ayb;
+            cv::v_mul_expand(ax, tan22, t22a, t22b);
+            cv::v_expand(ax, axa, axb);
+            cv::v_expand(ay, aya, ayb);
+            aya = cv::v_shl<kTanShift>(aya);
+            ayb = cv::v_shl<kTanShift>(ayb);
+            const v_int32x4 t67a = t22a + cv::v_shl<kTanShift + 1>(axa);
+            const v_int32x4 t67b = t22b + cv::v_shl<kTanShift + 1>(axb);
+            const v_int16x8 horizontal = cv::v_pack(aya < t22a, ayb < t22b);
+            const v_int16x8 vertical = cv::v_pack(aya > t67a, ayb > t67b);
+            const v_int16x8 alongRow = (m > cv::v_load(row + x - 1)) & (m >= cv::v_load(row + x + 1));
+            const v_int16x8 alongColumn = (m > cv::v_load(above + x)) & (m >= cv::v_load(below + x));
+            const v_int16x8 falling = (m > cv::v_load(above + x - 1)) & (m > cv::v_load(below + x + 1));
+            const v_int16x8 rising = (m > cv::v_load(above + x + 1)) & (m > cv::v_load(below + x - 1));
+            const v_int16x8 sameSign = (gx ^ gy) >= zero;
+            const v_int16x8 maximum =
+                cv::v_select(horizontal, alongRow,
+                             cv::v_select(vertical, alongColumn, cv::v_select(sameSign, falling, rising)));
+            const v_int16x8 kept = aboveLow & maximum;
+            const v_int16x8 seed = kept & (m > high);
+            const v_int16x8 marks = cv::v_select(kept, cv::v_select(seed, edge, candidate), notEdge);
+            cv::v_store_low(map + x, cv::v_pack_u(marks, marks));
+            if (cv::v_check_any(seed)) {
+                for (int k = 0; k < kLanes16; ++k)
+                    if (map[x + k] == kEdge) seeds.emplace_back(x + k, y);
+            }
+        }
+        return x;
+    }
+#endif
+
+    int cols_;
+    int low_;
+    int high_;
+};
 
 // Grows the edges from the seeds through 8-connected candidates; samples off the image's outer
 // rows and columns reach their neighbours by fixed offsets.
@@ -351,6 +398,7 @@ void TraceEdges(Smoothed& smoothed, int rows, int cols, double lowThreshold, dou
     };
     const auto dy = [&](int y) { return dx(y) + cols; };
     RowGradient gradient(cols);
+    const MaximaMarker marker(cols, low, high);
     std::vector<cv::Point> seeds;
 
     for (int y = 0; y <= rows; ++y) {
@@ -362,8 +410,8 @@ void TraceEdges(Smoothed& smoothed, int rows, int cols, double lowThreshold, dou
         }
         if (y == 0) continue;
         const int at = y - 1;
-        MarkMaxima(at > 0 ? magnitude(at - 1) : outside, magnitude(at), y < rows ? magnitude(y) : outside,
-                   dx(at), dy(at), cols, at, low, high, edges.ptr<uchar>(at), seeds);
+        marker.Mark(at > 0 ? magnitude(at - 1) : outside, magnitude(at), y < rows ? magnitude(y) : outside,
+                    dx(at), dy(at), at, edges.ptr<uchar>(at), seeds);
     }
     GrowEdges(edges, seeds);
 

@@ -254,6 +254,13 @@ UploadSink::Commit Recording(bool& committed) {
     };
 }
 
+/// A fresh incoming file, open for writing, for one case.
+struct Incoming {
+    test::TempFolder folder;
+    std::string path = folder / "incoming.part";
+    int fd = OpenForWriting(path);
+};
+
 std::string Body(size_t bytes) {
     std::string body(bytes, '\0');
     for (size_t i = 0; i < bytes; ++i) body[i] = StreamByte(i);
@@ -263,18 +270,16 @@ std::string Body(size_t bytes) {
 TEST(UploadSinkTest, EveryRouteStoresTheBodyWithItsMd5) {
     for (const auto& c : kSinkCases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
-        const std::string path = folder / "incoming.part";
-        const int fd = OpenForWriting(path);
-        ASSERT_GE(fd, 0);
+        Incoming incoming;
+        ASSERT_GE(incoming.fd, 0);
         const std::string body = Body(c.bytes);
         std::string stored, md5;
         int releases = 0;
         {
             auto sink = SmallBlockSink(
-                fd, path, body.size(),
-                [&](const std::string& incoming, const std::string& digest) {
-                    stored = test::ReadFileBytes(incoming);
+                incoming.fd, incoming.path, body.size(),
+                [&](const std::string& file, const std::string& digest) {
+                    stored = test::ReadFileBytes(file);
                     md5 = digest;
                     return JsonAnswer::Success("stored");
                 },
@@ -286,7 +291,7 @@ TEST(UploadSinkTest, EveryRouteStoresTheBodyWithItsMd5) {
         EXPECT_EQ(md5, Md5Hex(body));
         EXPECT_TRUE(stored == body);
         EXPECT_EQ(releases, 1);
-        EXPECT_TRUE(std::filesystem::exists(path));  // committed: the commit took the file over
+        EXPECT_TRUE(std::filesystem::exists(incoming.path));  // committed: the commit took the file over
     }
 }
 
@@ -294,22 +299,21 @@ TEST(UploadSinkTest, EveryRouteStoresTheBodyWithItsMd5) {
 TEST(UploadSinkTest, AnUploadDroppedHalfWayLeavesNothing) {
     for (const auto& c : kSinkCases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
-        const std::string path = folder / "incoming.part";
-        const int fd = OpenForWriting(path);
-        ASSERT_GE(fd, 0);
+        Incoming incoming;
+        ASSERT_GE(incoming.fd, 0);
         const std::string body = Body(c.bytes);
         int releases = 0;
         bool committed = false;
         {
-            auto sink = SmallBlockSink(fd, path, body.size(), Recording(committed), [&] { ++releases; });
+            auto sink = SmallBlockSink(incoming.fd, incoming.path, body.size(), Recording(committed),
+                                       [&] { ++releases; });
             EXPECT_EQ(Send(*sink, c.route, body.substr(0, body.size() / 2), 3000), std::nullopt);
             // A body that stops short is refused when it is declared complete.
             EXPECT_EQ(sink->Finish().status, HttpStatus::kBadRequest);
         }
         EXPECT_FALSE(committed);
         EXPECT_EQ(releases, 1);
-        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_FALSE(std::filesystem::exists(incoming.path));
     }
 }
 

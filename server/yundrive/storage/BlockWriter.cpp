@@ -19,7 +19,7 @@ std::atomic<int> helpersInUse{0};
 constexpr std::uint64_t kHandToDiskBytes = 16 * 1024 * 1024;
 /// Written bytes gathered before a writer that may wait for the disk makes them durable: large
 /// enough that the waits stay few, small enough that the last one is short.
-constexpr std::uint64_t kDurableStretchBytes = 32 * 1024 * 1024;
+constexpr std::uint64_t kDurableStretchBytes = 16 * 1024 * 1024;
 
 bool TakeHelperSlot() {
     int used = helpersInUse.load();

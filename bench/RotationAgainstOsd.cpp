@@ -2,7 +2,11 @@
 // files, each turned by 0, 90, 180 and 270 degrees clockwise: answer and time per page side by
 // side, single thread, the page held in memory (reading and turning are not timed).
 //
-//   rotation_against_osd PAGE...        # one line per page and turn, then the totals
+//   rotation_against_osd PAGE[:K]...    # one line per page and turn, then the totals
+//
+// PAGE:K says that the page's text already lies turned K quarter turns clockwise in the file (a
+// book photographed sideways), so that turned by t more it is expected at K + t. Without it a page
+// is taken as upright.
 //
 // Our class k means "turned k quarter turns clockwise". Tesseract reports the orientation as the
 // clockwise angle by which the text is turned (0, 90, 180, 270), so a page turned k quarter turns
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "SingleThreadOpenCv.h"
 
@@ -29,6 +34,15 @@ constexpr const char* kOsdData = "/usr/share/tesseract-ocr/5/tessdata";
 
 double Milliseconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// "page.jpg:3" -> ("page.jpg", 3); a path without a turn suffix lies upright.
+std::pair<std::string, int> PathAndTurn(const std::string& argument) {
+    const std::size_t colon = argument.rfind(':');
+    if (colon != std::string::npos && colon + 2 == argument.size() && argument[colon + 1] >= '0' &&
+        argument[colon + 1] <= '3')
+        return {argument.substr(0, colon), argument[colon + 1] - '0'};
+    return {argument, 0};
 }
 
 cv::Mat Turned(const cv::Mat& page, int k) {
@@ -52,14 +66,15 @@ int main(int argc, char** argv) {
     if (osdReady) osd.SetPageSegMode(tesseract::PSM_OSD_ONLY);
     int ours = 0, theirs = 0, cases = 0;
     double oursMs = 0, theirsMs = 0;
-    std::printf("%-28s %5s %6s %8s %6s %8s\n", "page", "turn", "ours", "ms", "osd", "ms");
+    std::printf("%-28s %5s %5s %6s %8s %6s %8s\n", "page", "turn", "want", "ours", "ms", "osd", "ms");
     for (int i = 1; i < argc; ++i) {
-        const cv::Mat page = cv::imread(argv[i], cv::IMREAD_COLOR);
+        const auto [path, lying] = PathAndTurn(argv[i]);
+        const cv::Mat page = cv::imread(path, cv::IMREAD_COLOR);
         if (page.empty()) {
-            std::fprintf(stderr, "cannot read %s\n", argv[i]);
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
             continue;
         }
-        std::string name = argv[i];
+        std::string name = path;
         name = name.substr(name.find_last_of('/') + 1);
         for (int k = 0; k < 4; ++k) {
             cv::Mat turned = Turned(page, k);
@@ -81,13 +96,15 @@ int main(int argc, char** argv) {
                     degrees = orientation;
                 osdMs = Milliseconds(start);
             }
-            const int expectedDegrees = 90 * k;
+            const int expected = (lying + k) % 4;
+            const int expectedDegrees = 90 * expected;
             ++cases;
-            ours += answer == k;
+            ours += answer == expected;
             theirs += degrees == expectedDegrees;
             oursMs += ms;
             theirsMs += osdMs;
-            std::printf("%-28s %5d %6d %8.1f %6d %8.1f\n", name.c_str(), 90 * k, answer, ms, degrees, osdMs);
+            std::printf("%-28s %5d %5d %6d %8.1f %6d %8.1f\n", name.c_str(), 90 * k, expected, answer, ms,
+                        degrees, osdMs);
         }
     }
     std::printf(

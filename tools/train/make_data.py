@@ -29,6 +29,15 @@ ROTATION_TRAIN_CROP = 256  # training crop of each 512 window (the network is co
 ROTATION_MIN_INK = 0.01    # share of dark pixels a training crop needs to show any text
 ROTATION_MAX_INK = 0.35    # more is rather a picture, a halftone or a scanner border
 ROTATION_CJK_SHARE = float(os.environ.get("ROTATION_CJK_SHARE", "0.25"))  # pages in Chinese
+# "plain": pages as the other networks see them. "aged": pages as old books and archive scans come:
+# half of them in old faces (romans of the 16th-19th centuries, gothic types, blackletter), text
+# up to three times larger relative to the page (small books, title pages and low-resolution scans
+# put 15-40 pixel letters into the recogniser's window, where plain pages put 5-15), and most of
+# them on toned or dark paper with show-through and uneven light.
+ROTATION_LOOK = os.environ.get("ROTATION_LOOK", "plain")
+ROTATION_TEXT_SCALE = (0.8, 3.0)  # aged pages: text size relative to plain pages, log-uniform
+ROTATION_OLD_FACE_SHARE = 0.5
+ROTATION_AGED_SHARE = 0.7
 
 
 def rotation_page(seed):
@@ -40,7 +49,20 @@ def rotation_page(seed):
     kind = int(rng.choice([pagegen.ORDINARY, pagegen.TABLE, pagegen.CERTIFICATE], p=[0.75, 0.15, 0.1]))
     lo, hi = ROTATION_WIDTHS
     width = int(np.exp(rng.uniform(np.log(lo), np.log(hi))))
-    img, _ = pagegen.random_page(rng, width=width, kind=kind, cjk=bool(rng.random() < ROTATION_CJK_SHARE))
+    cjk = bool(rng.random() < ROTATION_CJK_SHARE)
+    if ROTATION_LOOK == "aged":
+        # A generator of its own, so that plain sets stay as they were made.
+        look = np.random.default_rng([seed, 1])
+        families = pagegen.OLD_FONT_FAMILIES
+        fonts = families[int(look.integers(len(families)))] \
+            if families and look.random() < ROTATION_OLD_FACE_SHARE else None
+        lo, hi = ROTATION_TEXT_SCALE
+        scale = float(np.exp(look.uniform(np.log(lo), np.log(hi))))
+        img, _ = pagegen.random_page(rng, width=width, kind=kind, cjk=cjk, latin_fonts=fonts, text_scale=scale)
+        if look.random() < ROTATION_AGED_SHARE:
+            img = pagegen.aged_scan(look, img)
+    else:
+        img, _ = pagegen.random_page(rng, width=width, kind=kind, cjk=cjk)
     out = []
     for k in range(4):
         regions = windows.rotation_regions(windows.turn(img, k))
@@ -61,7 +83,10 @@ def rotation_sample(seed):
         for _ in range(4):
             oy, ox = int(rng.integers(0, win.shape[0] - c + 1)), int(rng.integers(0, win.shape[1] - c + 1))
             crop = win[oy:oy + c, ox:ox + c]
-            ink = float(np.mean(crop < 128))
+            # Ink is what is clearly darker than the paper; on dark aged paper (grey 80-130) a fixed
+            # threshold would call the whole crop ink and drop it.
+            level = min(128.0, float(np.median(crop)) - 40.0) if ROTATION_LOOK == "aged" else 128
+            ink = float(np.mean(crop < level))
             if ink > ROTATION_MAX_INK:  # a picture or a dark border rather than text
                 ink = ROTATION_MAX_INK - ink
             if ink > best_ink:

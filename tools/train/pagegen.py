@@ -27,6 +27,26 @@ _FONT_GLOBS = [
 _SKIP = ("Math", "Symbol", "D050000L", "ExtraLight")
 LATIN_FONTS = sorted(f for g in _FONT_GLOBS for f in glob.glob(g) if not any(s in f for s in _SKIP))
 CJK_FONTS = sorted(glob.glob("/usr/share/fonts/truetype/wqy/*.ttc"))
+# Old and book faces (Debian's font packages; see README.md): Garamond, Baskerville, Caslon-like and
+# Century romans, 15th-century gothic and proto-roman types, a blackletter. Grouped by family so
+# that a family with many weights is not drawn more often than one with a single face.
+_OLD_FONT_GLOBS = [
+    "/usr/share/fonts/opentype/ebgaramond/*.otf",
+    "/usr/share/fonts/opentype/junicode/*.otf",
+    "/usr/share/fonts/opentype/linux-libertine/LinLibertine_*.otf",
+    "/usr/share/fonts/truetype/fonts-oldstandard/*.ttf",
+    "/usr/share/fonts/opentype/sortsmill/*.otf",
+    "/usr/share/fonts/truetype/cardo/*.ttf",
+    "/usr/share/fonts/opentype/gotico-antiqua/*.otf",
+    "/usr/share/fonts/truetype/blankenburg/*.ttf",
+    "/usr/share/fonts/truetype/adf/Baskervald*.otf",
+    "/usr/share/fonts/truetype/gentium/*.ttf",
+    "/usr/share/fonts/truetype/fonts-century-catalogue/*.ttf",
+    "/usr/share/fonts/opentype/urw-base35/[CP]0[0-9][0-9]-*.otf",
+    "/usr/share/fonts/opentype/urw-base35/URWBookman-*.otf",
+]
+OLD_FONT_FAMILIES = [fs for fs in (sorted(f for f in glob.glob(g) if "Initials" not in f) for g in _OLD_FONT_GLOBS)
+                     if fs]
 _font_cache = {}
 
 SYLLABLES = ("ta ke mi ro an el us or in de la ve con tra per ment tion ble ing ous pre pro com sub "
@@ -65,8 +85,9 @@ def cjk_line(rng, chars):
 class Page:
     """One page under construction: a PIL RGB canvas plus its ground truth."""
 
-    def __init__(self, rng, width, height, paper):
+    def __init__(self, rng, width, height, paper, latin_fonts=None):
         self.rng = rng
+        self.latin_fonts = latin_fonts if latin_fonts else LATIN_FONTS
         self.w, self.h = width, height
         self.img = Image.new("RGB", (width, height), paper)
         self.draw = ImageDraw.Draw(self.img)
@@ -108,7 +129,7 @@ class Page:
         rng = self.rng
         if not cjk and rng.random() < 0.2:
             return self.hershey_block(x0, y0, x1, y1, size, ink)
-        path = rng.choice(CJK_FONTS) if cjk and CJK_FONTS else rng.choice(LATIN_FONTS)
+        path = rng.choice(CJK_FONTS) if cjk and CJK_FONTS else rng.choice(self.latin_fonts)
         f = font(path, size)
         lead = int(size * rng.uniform(1.15, 1.8))
         y = y0
@@ -260,9 +281,11 @@ def ink_colour(rng, paper):
     return (v, v, v)
 
 
-def compose(rng, width, height, kind=None, cjk=None):
-    """Draws a page; kind forces a page type, cjk the script (None: drawn from a mix)."""
-    page = Page(rng, width, height, paper_colour(rng))
+def compose(rng, width, height, kind=None, cjk=None, latin_fonts=None, text_scale=1.0):
+    """Draws a page; kind forces a page type, cjk the script (None: drawn from a mix).
+
+    latin_fonts replaces the Latin faces of the text blocks; text_scale multiplies the text size."""
+    page = Page(rng, width, height, paper_colour(rng), latin_fonts)
     if kind is None:
         kind = int(rng.choice(5, p=[0.5, 0.15, 0.1, 0.1, 0.15]))
     page.type = kind
@@ -270,7 +293,7 @@ def compose(rng, width, height, kind=None, cjk=None):
     if cjk is None:
         cjk = rng.random() < 0.4
     scale = width / 1000.0
-    size = max(7, int(rng.uniform(11, 26) * scale))
+    size = max(7, int(rng.uniform(11, 26) * scale * text_scale))
     ml, mr = int(width * rng.uniform(0.06, 0.16)), int(width * rng.uniform(0.06, 0.16))
     mt, mb = int(height * rng.uniform(0.06, 0.14)), int(height * rng.uniform(0.06, 0.14))
     x0, x1, y0, y1 = ml, width - mr, mt, height - mb
@@ -428,6 +451,36 @@ def degrade(rng, img, allow_skew=True):
     return a
 
 
+def aged_scan(rng, img):
+    """An old book or a dark scan: show-through of the back page, uneven light, paper from cream
+    to dark brown and ink from black to grey (down to a contrast of a few dozen grey levels)."""
+    a = img.astype(np.float32)
+    h, w = a.shape[:2]
+    if rng.random() < 0.5:  # the back page's print seen through the leaf: mirrored, faint, soft
+        back = cv2.GaussianBlur(a[:, ::-1], (0, 0), rng.uniform(0.8, 2.0))
+        back = np.roll(back, (int(rng.integers(-h // 20, h // 20 + 1)), int(rng.integers(-w // 20, w // 20 + 1))),
+                       axis=(0, 1))
+        alpha = rng.uniform(0.06, 0.22)
+        a = np.minimum(a, 255 - alpha * (255 - back))
+    # Paper and ink levels per channel: grey in [0, 255] maps onto [ink, paper].
+    base = rng.uniform(80, 235)
+    paper = np.array([base * rng.uniform(0.7, 0.95), base * rng.uniform(0.88, 1.0), base])  # BGR, warm
+    ink = rng.uniform(0, min(70, base - 40)) * np.array([rng.uniform(0.8, 1.0), rng.uniform(0.9, 1.0), 1.0])
+    a = ink + (paper - ink) * (a / 255.0)
+    if rng.random() < 0.6:  # uneven light: a smooth gradient across the page
+        yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+        gx, gy = rng.uniform(-1, 1, 2)
+        ramp = (xx / w - 0.5) * gx + (yy / h - 0.5) * gy
+        a = a * (1.0 - rng.uniform(0.05, 0.3) * (ramp - ramp.min()) / max(1e-6, float(np.ptp(ramp))))[..., None]
+    if rng.random() < 0.4:
+        a = a + rng.normal(0, rng.uniform(2, 8), size=a.shape)
+    a = np.clip(a, 0, 255).astype(np.uint8)
+    if rng.random() < 0.5:
+        ok, enc = cv2.imencode(".jpg", a, [cv2.IMWRITE_JPEG_QUALITY, int(rng.integers(40, 92))])
+        a = cv2.imdecode(enc, cv2.IMREAD_COLOR)
+    return a
+
+
 def red_print(page, rng):
     """Red print that is content, not a seal: rubric lines, initials, underlines and marks."""
     w, h = page.w, page.h
@@ -450,14 +503,16 @@ def red_print(page, rng):
             page.draw.text((x, y), str(rng.choice(["\u00b6", "\u00a7", "*", "+"])) + " " + word(rng), fill=red, font=f)
 
 
-def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=False, cjk=None, decorate=None):
+def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=False, cjk=None, latin_fonts=None,
+                text_scale=1.0, decorate=None):
     """A finished page: (BGR image, ground truth dict). red_text adds red print that is no seal;
-    decorate(page, rng), when given, draws on the finished page before the scanner's defects."""
+    latin_fonts and text_scale as for compose; decorate(page, rng), when given, draws on the
+    finished page before the scanner's defects."""
     if width is None:
         width = int(rng.uniform(600, 1400))
     aspect = rng.uniform(1.3, 1.5) if rng.random() < 0.85 else rng.uniform(0.65, 0.8)
     height = int(width * aspect)
-    page = compose(rng, width, height, kind, cjk)
+    page = compose(rng, width, height, kind, cjk, latin_fonts, text_scale)
     if number is None:
         number = rng.random() < 0.5
     if number and page.type in (ORDINARY, TABLE, OTHER):

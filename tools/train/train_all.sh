@@ -36,7 +36,25 @@ for net in "${networks[@]}"; do
                 "$data/rotation_latin.npz" "$jobs" 3000
             TRAIN_RESUME="$data/rotation_stage1.pt" TRAIN_LR=1.5e-3 HELD_COUNT=300 TRAIN_THREADS=4 TRAIN_BATCH=32 \
                 TRAIN_STEPS=150 $py train_classifier.py rotation "$data/${net}_train.npz,$data/rotation_latin.npz" \
-                "$data/${net}_held.npz" "$root/models" 3 ;;
+                "$data/${net}_held.npz" "$root/models" 3
+            # Third stage: pages as old books and archive scans come (old faces, larger text, toned
+            # and dark paper, show-through), 900 pages in two parts, trained together with the
+            # earlier sets; judged on a held-out set of such pages.
+            cp /tmp/rotation.pt "$data/rotation_stage2.pt"
+            for part in 0 1; do
+                [ -f "$data/rotation_aged_$part.npz" ] || ROTATION_LOOK=aged ROTATION_CJK_SHARE=0.15 $py make_data.py \
+                    rotation train 450 "$data/rotation_aged_$part.npz" "$jobs" $((6000 + 450 * part))
+            done
+            [ -f "$data/rotation_aged_held.npz" ] || ROTATION_LOOK=aged ROTATION_CJK_SHARE=0.15 $py make_data.py \
+                rotation held 100 "$data/rotation_aged_held.npz" "$jobs" 1000
+            aged="$data/${net}_train.npz,$data/rotation_latin.npz,$data/rotation_aged_0.npz,$data/rotation_aged_1.npz"
+            TRAIN_RESUME="$data/rotation_stage2.pt" TRAIN_LR=1.5e-3 TRAIN_DARK_SHARE=0.15 HELD_COUNT=600 \
+                TRAIN_THREADS=3 TRAIN_BATCH=32 TRAIN_STEPS=150 $py train_classifier.py rotation "$aged" \
+                "$data/rotation_aged_held.npz" "$root/models" 12
+            cp /tmp/rotation.pt "$data/rotation_stage3.pt"
+            TRAIN_RESUME="$data/rotation_stage3.pt" TRAIN_LR=1e-3 TRAIN_DARK_SHARE=0.15 HELD_COUNT=600 \
+                TRAIN_THREADS=3 TRAIN_BATCH=32 TRAIN_STEPS=150 $py train_classifier.py rotation "$aged" \
+                "$data/rotation_aged_held.npz" "$root/models" 18 ;;
         pagenumber)
             TRAIN_THREADS=3 TRAIN_STEPS=60 $py train_classifier.py "$net" \
                 "$data/${net}_train.npz" "$data/${net}_held.npz" "$root/models" 5 ;;

@@ -49,6 +49,9 @@ NETWORKS = {
 }
 
 
+DARK_SCAN_SHARE = float(os.environ.get("TRAIN_DARK_SHARE", "0"))  # rotation crops given dark-scan levels
+
+
 def augment_text(x, rng, side):
     """Scanner variation on grey text crops: text size, blur, contrast, noise, 1-bit scans."""
     out = np.empty((len(x), side, side), np.uint8)
@@ -64,7 +67,12 @@ def augment_text(x, rng, side):
         r = rng.random()
         if r < 0.2:
             img = cv2.GaussianBlur(img, (3, 3), rng.uniform(0.4, 1.0))
-        lo, hi = rng.uniform(0, 90), rng.uniform(200, 255)  # ink and paper levels
+        # Ink and paper levels; a share of dark scans (paper down to grey 80, a contrast of 40 levels).
+        if DARK_SCAN_SHARE > 0 and rng.random() < DARK_SCAN_SHARE:
+            hi = rng.uniform(80, 200)
+            lo = rng.uniform(0, min(90.0, hi - 40))
+        else:
+            lo, hi = rng.uniform(0, 90), rng.uniform(200, 255)
         img = lo + img * (hi - lo) / 255.0
         if rng.random() < 0.3:
             img = img + rng.normal(0, rng.uniform(2, 12), img.shape)
@@ -188,6 +196,8 @@ def main():
         print(f"epoch {epoch + 1}/{epochs} loss {total / steps_per_epoch:.3f} train accuracy {right / seen:.3f} "
               f"({time.time() - start:.0f} s)",
               flush=True)
+        # The weights so far, so that a long run can be judged (and kept) before it ends.
+        torch.save(model.state_dict(), os.environ.get("TRAIN_SAVE", os.path.join("/tmp", f"{net}.pt")))
     held_count = int(os.environ.get("HELD_COUNT", len(xh)))
     xh, yh = xh[:held_count], yh[:held_count]
     conf, probs = evaluate(model, xh, yh, net_config, net_config["classes"])

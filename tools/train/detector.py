@@ -19,13 +19,16 @@ VARIANCE = (0.1, 0.1, 0.2, 0.2)
 
 
 class Detector(nn.Module):
-    def __init__(self, width, height, widths, levels, classes):
-        """levels: list of (backbone block index whose output feeds the level, [(w, h) prior sizes in px])."""
+    def __init__(self, width, height, widths, levels, classes, strides=None):
+        """levels: list of (backbone block index whose output feeds the level, [(w, h) prior sizes in px]).
+        strides: per block after the stem (default 2 each); a stride-1 block widens the view of
+        the next level without shrinking its grid."""
         super().__init__()
         self.width, self.height, self.classes = width, height, classes
+        strides = list(strides) if strides else [2] * (len(widths) - 1)
         blocks, cin = [], 3
         for i, c in enumerate(widths):
-            blocks.append(export.ConvBlock(cin, c, 4, 4, pad=0) if i == 0 else export.ConvBlock(cin, c, 3, 2))
+            blocks.append(export.ConvBlock(cin, c, 4, 4, pad=0) if i == 0 else export.ConvBlock(cin, c, 3, strides[i - 1]))
             cin = c
         self.blocks = nn.ModuleList(blocks)
         self.levels = levels

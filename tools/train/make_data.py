@@ -15,6 +15,7 @@ import cv2
 import numpy as np
 
 import pagegen
+import seals
 import windows
 
 SEEDS = {"train": 1000, "held": 9000000}
@@ -150,12 +151,19 @@ def pagenumber_samples(seed):
     return out
 
 
+def stamp_decoration(page, rng):
+    """Seals of every form over the page; on half the pages coloured content that is no seal."""
+    if rng.random() < 0.5:
+        seals.colour_negatives(page, rng)
+    for _ in range(int(rng.choice(4, p=[0.25, 0.45, 0.2, 0.1]))):
+        seals.draw_seal(page, rng)
+
+
 def detector_sample(seed, width, height, classes):
     rng = np.random.default_rng(seed)
     if classes == "stamp":
-        img, truth = pagegen.random_page(rng, width=int(rng.uniform(600, 1300)),
-                                         stamps=int(rng.choice(4, p=[0.2, 0.45, 0.25, 0.1])),
-                                         red_text=rng.random() < 0.4)
+        img, truth = pagegen.random_page(rng, width=int(rng.uniform(600, 1300)), stamps=0,
+                                         red_text=rng.random() < 0.4, decorate=stamp_decoration)
         boxes = [(1,) + tuple(b) for b in truth["stamps"]]
     else:
         img, truth = pagegen.random_page(rng, width=int(rng.uniform(600, 1300)))

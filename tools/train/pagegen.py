@@ -504,9 +504,10 @@ def red_print(page, rng):
 
 
 def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=False, cjk=None, latin_fonts=None,
-                text_scale=1.0):
+                text_scale=1.0, decorate=None):
     """A finished page: (BGR image, ground truth dict). red_text adds red print that is no seal;
-    latin_fonts and text_scale as for compose."""
+    latin_fonts and text_scale as for compose; decorate(page, rng), when given, draws on the
+    finished page before the scanner's defects."""
     if width is None:
         width = int(rng.uniform(600, 1400))
     aspect = rng.uniform(1.3, 1.5) if rng.random() < 0.85 else rng.uniform(0.65, 0.8)
@@ -527,6 +528,8 @@ def random_page(rng, width=None, kind=None, stamps=None, number=None, red_text=F
         cy = int(rng.uniform(r + 2, height - r - 2))
         colour = STAMP_COLOURS[int(rng.integers(len(STAMP_COLOURS)))]
         page.stamp(cx, cy, r, tuple(colour[::-1]))  # stored BGR tuple -> RGB for PIL
+    if decorate is not None:
+        decorate(page, rng)
     img = degrade(rng, page.img, allow_skew=False)
     truth = {"type": page.type, "body": body_box(page), "margin": page.margin, "stamps": page.stamps,
              "number": page.number, "size": (width, height)}

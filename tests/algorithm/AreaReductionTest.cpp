@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleDifference.h"
 #include "SamplePages.h"
 #include "internal/AreaReduction.h"
 
@@ -19,18 +20,6 @@ cv::Mat OpenCvReduction(const cv::Mat& src, double factor) {
     cv::Mat dst;
     cv::resize(src, dst, cv::Size(), factor, factor, cv::INTER_AREA);
     return dst;
-}
-
-// Describes the first differing sample, or "" when the images are the same.
-std::string Difference(const cv::Mat& expected, const cv::Mat& actual) {
-    if (expected.size() != actual.size() || expected.type() != actual.type()) return "size or type differs";
-    for (int y = 0; y < expected.rows; ++y)
-        for (int x = 0; x < expected.cols; ++x)
-            if (expected.at<uchar>(y, x) != actual.at<uchar>(y, x))
-                return "sample (" + std::to_string(x) + ", " + std::to_string(y) +
-                       "): " + std::to_string(expected.at<uchar>(y, x)) + " expected, " +
-                       std::to_string(actual.at<uchar>(y, x)) + " found";
-    return "";
 }
 
 // The factors the detectors use: a working long side over the page's (1760 pixels for the cut

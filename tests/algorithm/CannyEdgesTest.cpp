@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleDifference.h"
 #include "SamplePages.h"
 #include "ScanPages.h"
 #include "internal/CannyEdges.h"
@@ -44,19 +45,6 @@ cv::Mat RowBlurredEdges(const cv::Mat& page, double low, double high) {
     cv::Mat edges;
     algorithm::BlurredGreyCannyEdges(page, edges, low, high);
     return edges;
-}
-
-// Describes the first differing sample, or "" when the images are the same.
-std::string Difference(const cv::Mat& expected, const cv::Mat& actual) {
-    if (expected.size() != actual.size() || expected.type() != actual.type()) return "size or type differs";
-    if (cv::countNonZero(expected != actual) == 0) return "";
-    for (int y = 0; y < expected.rows; ++y)
-        for (int x = 0; x < expected.cols; ++x)
-            if (expected.at<uchar>(y, x) != actual.at<uchar>(y, x))
-                return "sample (" + std::to_string(x) + ", " + std::to_string(y) +
-                       "): " + std::to_string(expected.at<uchar>(y, x)) + " expected, " +
-                       std::to_string(actual.at<uchar>(y, x)) + " found";
-    return "";
 }
 
 // Grey, colour and four-channel forms of a page, and a window into a larger page (rows a stride
